@@ -1,0 +1,69 @@
+#include "DesktopMain.h"
+
+#include "BuildInformation.h"
+#include "DesktopProbe.h"
+#include "LauncherEnvironment.h"
+#include "LauncherRunMode.h"
+#include "MorvaneLauncher.h"
+#include "RunMode.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace DesktopMain {
+namespace {
+
+QStringList argumentList(int argc, char **argv)
+{
+    QStringList arguments;
+    arguments.reserve(argc);
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+int printBuildInformation()
+{
+    const QByteArray line = buildInformationLine(LauncherEnvironment::origin(), LauncherEnvironment::isDevelopment());
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+int runProbe(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // Started from the event loop so that the probe's main-thread work interleaves with the platform's callbacks.
+    QTimer::singleShot(0, &app, [] { runDesktopProbe(); });
+    return app.exec();
+}
+
+int runWindowed(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    MorvaneLauncher launcher;
+    launcher.show();
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QStringList arguments = argumentList(argc, argv);
+    LauncherRunMode::recordArguments(arguments);
+    switch (chooseRunMode(arguments)) {
+    case RunMode::BuildInformation:
+        return printBuildInformation();
+    case RunMode::DesktopProbe:
+        return runProbe(argc, argv);
+    case RunMode::Windowed:
+        return runWindowed(argc, argv);
+    }
+    return 1;
+}
+
+} // namespace DesktopMain

@@ -1,0 +1,16 @@
+#include "RunMode.h"
+
+RunMode chooseRunMode(const QStringList &arguments)
+{
+    if (arguments.contains(QStringLiteral("--build-info")))
+        return RunMode::BuildInformation;
+    if (arguments.contains(QStringLiteral("--probe")))
+        return RunMode::DesktopProbe;
+    return RunMode::Windowed;
+}
+
+bool argumentsAskForProbe(const QStringList &arguments)
+{
+    return arguments.contains(QStringLiteral("--probe")) || arguments.contains(QStringLiteral("--launcher-ui-probe"))
+           || arguments.contains(QStringLiteral("--launcher-tests"));
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+enum class RunMode {
+    BuildInformation,
+    DesktopProbe,
+    Windowed,
+};
+
+// Arguments are matched whole and case-sensitively; the program's own path is searched like the rest.
+RunMode chooseRunMode(const QStringList &arguments);
+
+// True when the arguments hold "--probe", "--launcher-ui-probe" or "--launcher-tests".
+bool argumentsAskForProbe(const QStringList &arguments);

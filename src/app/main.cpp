@@ -1,0 +1,6 @@
+#include "DesktopMain.h"
+
+int main(int argc, char **argv)
+{
+    return DesktopMain::main(argc, argv);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QWidget>
+
+// The launcher's one window.
+class MorvaneLauncher : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MorvaneLauncher(QWidget *parent = nullptr);
+};
