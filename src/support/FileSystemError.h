@@ -1,0 +1,27 @@
+#pragma once
+
+#include "LauncherError.h"
+
+// A file that exists could not be opened or read. The text names the file; the system's own message is
+// kept out of it (English, and meaningless to a player) but the error number stays for diagnostics.
+class FileSystemError : public LauncherError
+{
+public:
+    enum class Operation {
+        Open,
+        Read,
+    };
+
+    FileSystemError(Operation operation, const QString &fileName, int systemError = 0);
+
+    Operation operation() const { return m_operation; }
+    // The errno value that caused the failure, 0 when unknown.
+    int systemError() const { return m_systemError; }
+
+    // The Turkish source text of an operation's failure (the language packs' key).
+    static QString sourceText(Operation operation);
+
+private:
+    Operation m_operation;
+    int m_systemError;
+};
