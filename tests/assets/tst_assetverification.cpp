@@ -1,0 +1,316 @@
+#include "AssetContent.h"
+#include "AssetReader.h"
+#include "DesktopAssetDownloader.h"
+#include "FileSystemError.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr qint64 mib = 1048576;
+
+QByteArray content(qint64 size, char seed = 0)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char((i * 131 + (i >> 12) + seed) & 0xff);
+    return bytes;
+}
+
+// Expected digests come from Qt's own SHA-256, independent of the implementation under test.
+QString digest(QByteArrayView bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+DesktopAsset describe(const QByteArray &bytes, bool required, bool withSha256)
+{
+    QStringList chunks;
+    if (required) {
+        for (qint64 offset = 0; offset < bytes.size(); offset += mib)
+            chunks.append(digest(QByteArrayView(bytes).sliced(offset, std::min(mib, bytes.size() - offset))));
+    }
+    return DesktopAsset(QStringLiteral("f.mul"), QStringLiteral("https://cdn.morvane.test/objects/f"), bytes.size(),
+                        chunks, required, withSha256 ? std::make_optional(digest(bytes)) : std::nullopt);
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// Serves bytes from memory and records every read, so that tests see what verification asked for.
+class RecordingReader : public AssetReader
+{
+public:
+    explicit RecordingReader(QByteArray bytes, qint64 failAt = -1, qint64 largestRead = -1)
+        : m_bytes(std::move(bytes))
+        , m_failAt(failAt)
+        , m_largestRead(largestRead)
+    {
+    }
+
+    qint64 read(char *buffer, qint64 size) override
+    {
+        requests.append(size);
+        if (m_failAt >= 0 && m_position >= m_failAt)
+            throw FileSystemError(FileSystemError::Operation::Read, QStringLiteral("memory"), 5);
+        qint64 count = std::min(size, m_bytes.size() - m_position);
+        if (m_largestRead > 0)
+            count = std::min(count, m_largestRead);
+        memcpy(buffer, m_bytes.constData() + m_position, size_t(count));
+        m_position += count;
+        return count;
+    }
+
+    qint64 position() const { return m_position; }
+    QList<qint64> requests;
+
+private:
+    QByteArray m_bytes;
+    qint64 m_position = 0;
+    qint64 m_failAt;
+    qint64 m_largestRead;
+};
+
+} // namespace
+
+class TestAssetVerification : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void answers_data();
+    void answers();
+    void symbolicLinkIsNotFollowed();
+    void failures_data();
+    void failures();
+    void stopsAtFirstDifferingChunk();
+    void sizeChangeAfterAttributes_data();
+    void sizeChangeAfterAttributes();
+    void readsAskForMissingBytes();
+    void readFailuresPropagate_data();
+    void readFailuresPropagate();
+    void inBackground();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestAssetVerification::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+void TestAssetVerification::answers_data()
+{
+    QTest::addColumn<QByteArray>("onDisk");
+    QTest::addColumn<DesktopAsset>("asset");
+    QTest::addColumn<bool>("expected");
+
+    // 2,097,153 bytes: chunks of 1 MiB, 1 MiB and 1 byte.
+    const QByteArray three = content(2 * mib + 1);
+    const QByteArray five = content(5000000, 7);
+    const DesktopAsset threeWithSha = describe(three, true, true);
+
+    QTest::newRow("required with sha256") << three << threeWithSha << true;
+    QTest::newRow("required without sha256") << three << describe(three, true, false) << true;
+    QTest::newRow("five chunks with sha256") << five << describe(five, true, true) << true;
+    QTest::newRow("one chunk with sha256") << content(1000) << describe(content(1000), true, true) << true;
+    QTest::newRow("optional") << five << describe(five, false, true) << true;
+    QTest::newRow("optional without sha256") << five << describe(five, false, false) << false;
+    QTest::newRow("empty, no chunks") << QByteArray() << describe({}, true, false) << true;
+    QTest::newRow("empty, sha256 of nothing") << QByteArray() << describe({}, true, true) << true;
+
+    DesktopAsset upper = threeWithSha;
+    for (QString &chunk : upper.chunkHashes)
+        chunk = chunk.toUpper();
+    upper.sha256 = upper.sha256->toUpper();
+    QTest::newRow("upper-case digests") << three << upper << true;
+    DesktopAsset upperOptional = describe(five, false, true);
+    upperOptional.sha256 = upperOptional.sha256->toUpper();
+    QTest::newRow("upper-case optional") << five << upperOptional << true;
+
+    QTest::newRow("one byte longer") << three + 'x' << threeWithSha << false;
+    QTest::newRow("one byte shorter") << three.left(three.size() - 1) << threeWithSha << false;
+    QByteArray changed = three;
+    changed[2 * mib] = char(changed[2 * mib] ^ 1);
+    QTest::newRow("byte changed in third chunk") << changed << threeWithSha << false;
+    DesktopAsset wrongWhole = threeWithSha;
+    wrongWhole.sha256 = digest("other");
+    QTest::newRow("chunks right, sha256 wrong") << three << wrongWhole << false;
+    DesktopAsset wrongSmallWhole = describe(content(1000), true, true);
+    wrongSmallWhole.sha256 = digest("other");
+    QTest::newRow("one chunk right, sha256 wrong") << content(1000) << wrongSmallWhole << false;
+    DesktopAsset wrongOptional = describe(five, false, true);
+    wrongOptional.sha256 = digest("other");
+    QTest::newRow("optional, sha256 wrong") << five << wrongOptional << false;
+    DesktopAsset emptyWrongWhole = describe({}, true, false);
+    emptyWrongWhole.sha256 = digest("other");
+    QTest::newRow("empty, sha256 of something") << QByteArray() << emptyWrongWhole << false;
+    QTest::newRow("empty with one chunk of nothing")
+        << QByteArray() << DesktopAsset({}, {}, 0, {digest({})}, true, std::nullopt) << true;
+}
+
+void TestAssetVerification::answers()
+{
+    QFETCH(QByteArray, onDisk);
+    QFETCH(DesktopAsset, asset);
+    QFETCH(bool, expected);
+    const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
+    write(path, onDisk);
+    const int descriptors = openDescriptors();
+    QCOMPARE(DesktopAssetDownloader::matches(path, asset, mib), expected);
+    QCOMPARE(openDescriptors(), descriptors);
+}
+
+void TestAssetVerification::symbolicLinkIsNotFollowed()
+{
+    const QByteArray bytes = content(3000);
+    const DesktopAsset asset = describe(bytes, true, true);
+    const QString target = m_dir.filePath(QStringLiteral("target.mul"));
+    const QString link = m_dir.filePath(QStringLiteral("link.mul"));
+    write(target, bytes);
+    QVERIFY(QFile::link(target, link));
+    QVERIFY(DesktopAssetDownloader::matches(target, asset, mib));
+    QVERIFY(!DesktopAssetDownloader::matches(link, asset, mib));
+}
+
+void TestAssetVerification::failures_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<FileSystemError::Operation>("failure");
+
+    const auto open = FileSystemError::Operation::Open;
+    QTest::newRow("nothing there") << m_dir.filePath(QStringLiteral("missing")) << false << open;
+    QTest::newRow("below a missing directory") << m_dir.filePath(QStringLiteral("none/x")) << false << open;
+    QTest::newRow("directory") << m_dir.path() << false << open;
+    QTest::newRow("device") << QStringLiteral("/dev/null") << false << open;
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo"));
+    if (::mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0)
+        qFatal("cannot make a FIFO");
+    QTest::newRow("FIFO") << fifo << false << open;
+    // Regular files of size 0 that even root cannot open for reading, or cannot read: a write-only
+    // kernel setting refuses the open, and reading the process's own memory at address 0 fails.
+    QTest::newRow("cannot be opened") << QStringLiteral("/proc/sys/vm/drop_caches") << true << open;
+    QTest::newRow("read fails") << QStringLiteral("/proc/self/mem") << true << FileSystemError::Operation::Read;
+}
+
+void TestAssetVerification::failures()
+{
+    QFETCH(QString, location);
+    QFETCH(bool, answer);
+    QFETCH(FileSystemError::Operation, failure);
+    const bool fails = answer;
+    struct stat attributes = {};
+    if (fails && (::lstat(QFile::encodeName(location).constData(), &attributes) != 0 || !S_ISREG(attributes.st_mode)
+                  || attributes.st_size != 0))
+        QSKIP("this system has no such regular file of size 0");
+    const DesktopAsset asset({}, {}, 0, {}, true, std::nullopt);
+    const int descriptors = openDescriptors();
+    try {
+        const bool matched = DesktopAssetDownloader::matches(location, asset, mib);
+        QVERIFY2(!fails, "answered instead of failing");
+        QVERIFY(!matched);
+    } catch (const FileSystemError &error) {
+        QVERIFY2(fails, qPrintable(error.description()));
+        QCOMPARE(error.operation(), failure);
+        QVERIFY(error.description().contains(location));
+    }
+    QCOMPARE(openDescriptors(), descriptors);
+}
+
+void TestAssetVerification::stopsAtFirstDifferingChunk()
+{
+    QByteArray bytes = content(6 * mib);
+    const DesktopAsset asset = describe(bytes, true, true);
+    bytes[2 * mib + 100] = char(bytes[2 * mib + 100] ^ 0x40);
+    RecordingReader reader(bytes);
+    QVERIFY(!AssetContent::matches(reader, asset, mib));
+    QCOMPARE(reader.position(), 3 * mib);
+}
+
+void TestAssetVerification::sizeChangeAfterAttributes_data()
+{
+    QTest::addColumn<QByteArray>("served");
+    QTest::addColumn<bool>("withSha256");
+    const QByteArray bytes = content(2 * mib + 1);
+    QTest::newRow("grown") << bytes + 'x' << false;
+    QTest::newRow("grown, with sha256") << bytes + 'x' << true;
+    QTest::newRow("shrunk in the last chunk") << bytes.left(2 * mib) << false;
+    QTest::newRow("shrunk in a middle chunk") << bytes.left(mib + 5) << true;
+}
+
+void TestAssetVerification::sizeChangeAfterAttributes()
+{
+    QFETCH(QByteArray, served);
+    QFETCH(bool, withSha256);
+    RecordingReader reader(served);
+    QVERIFY(!AssetContent::matches(reader, describe(content(2 * mib + 1), true, withSha256), mib));
+}
+
+void TestAssetVerification::readsAskForMissingBytes()
+{
+    const QByteArray bytes = content(mib + 10);
+    RecordingReader reader(bytes, -1, 300000);
+    QVERIFY(AssetContent::matches(reader, describe(bytes, true, true), mib));
+    // Chunk 1 in reads of at most 300000 bytes, each asking for what is missing; then chunk 2; then the
+    // one-byte read that finds the end.
+    const QList<qint64> expected = {mib, mib - 300000, mib - 600000, mib - 900000, 10, 1};
+    QCOMPARE(reader.requests, expected);
+}
+
+void TestAssetVerification::readFailuresPropagate_data()
+{
+    QTest::addColumn<bool>("required");
+    QTest::addColumn<bool>("withSha256");
+    QTest::addColumn<qint64>("failAt");
+    QTest::newRow("third chunk") << true << true << 2 * mib;
+    QTest::newRow("third chunk, no sha256") << true << false << 2 * mib;
+    QTest::newRow("extra byte") << true << true << 3 * mib;
+    QTest::newRow("optional") << false << true << mib;
+}
+
+void TestAssetVerification::readFailuresPropagate()
+{
+    QFETCH(bool, required);
+    QFETCH(bool, withSha256);
+    QFETCH(qint64, failAt);
+    const QByteArray bytes = content(3 * mib);
+    RecordingReader reader(bytes, failAt);
+    QVERIFY_THROWS_EXCEPTION(FileSystemError, AssetContent::matches(reader, describe(bytes, required, withSha256), mib));
+}
+
+void TestAssetVerification::inBackground()
+{
+    const QByteArray bytes = content(3 * mib);
+    const QString path = m_dir.filePath(QStringLiteral("background.mul"));
+    write(path, bytes);
+    QFuture<bool> answer = DesktopAssetDownloader::matchesInBackground(path, describe(bytes, true, true), mib);
+    QVERIFY(answer.result());
+
+    struct stat attributes = {};
+    if (::lstat("/proc/self/mem", &attributes) != 0)
+        QSKIP("no /proc/self/mem");
+    QFuture<bool> failure =
+        DesktopAssetDownloader::matchesInBackground(QStringLiteral("/proc/self/mem"), describe({}, true, false), mib);
+    QVERIFY_THROWS_EXCEPTION(FileSystemError, failure.result());
+}
+
+QTEST_GUILESS_MAIN(TestAssetVerification)
+#include "tst_assetverification.moc"
