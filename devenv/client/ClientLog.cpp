@@ -1,0 +1,15 @@
+#include "ClientLog.h"
+
+#include <cstdio>
+
+void ClientLog::step(const QString &text)
+{
+    std::fprintf(stdout, "cuo: %s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+void ClientLog::error(const QString &text)
+{
+    std::fprintf(stderr, "cuo: error: %s\n", qPrintable(text));
+    std::fflush(stderr);
+}

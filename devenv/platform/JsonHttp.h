@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+
+namespace httplib {
+struct Request;
+struct Response;
+} // namespace httplib
+
+// JSON framing shared by every endpoint: reading bodies and fields with clear refusals, writing answers.
+class JsonHttp
+{
+public:
+    using Handler = std::function<void(const httplib::Request &, httplib::Response &)>;
+
+    // Wraps a handler so that an ApiError becomes its JSON answer and anything else a 500, never a crash.
+    static Handler guarded(Handler handler);
+
+    static void send(httplib::Response &response, int status, const QJsonObject &body);
+    static void sendError(httplib::Response &response, int status, const QString &message);
+    // Gives every error answer that has no body yet (unknown path, oversized body, malformed request) a
+    // JSON "error" text.
+    static void fillErrorBody(httplib::Response &response);
+
+    static QJsonObject body(const httplib::Request &request);
+    static QString text(const QJsonObject &object, const QString &key);
+    // Like text(), but a missing key counts as empty text (optional fields such as "code").
+    static QString optionalText(const QJsonObject &object, const QString &key);
+    static bool optionalBool(const QJsonObject &object, const QString &key);
+
+    static QString cookie(const httplib::Request &request, const QString &name);
+    static QString header(const httplib::Request &request, const char *name);
+};
