@@ -1,0 +1,282 @@
+#include "HttpsSession.h"
+
+#include "FileWriteError.h"
+#include "NetworkError.h"
+#include "TaskSupport.h"
+
+#include <QIODevice>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QScopeGuard>
+
+#include <atomic>
+#include <coroutine>
+
+namespace {
+
+using Kind = NetworkError::Kind;
+
+// Resumes the awaiting coroutine once the reply has body bytes to read or has finished, whichever comes
+// first; exactly once, because every connection is cut before resuming. A reply destroyed while awaited
+// also wakes it (the caller then finds its QPointer null) instead of leaving the coroutine hanging.
+class ReplyActivity
+{
+public:
+    explicit ReplyActivity(QNetworkReply *reply)
+        : m_reply(reply)
+    {
+    }
+
+    bool await_ready() const { return m_reply->isFinished() || m_reply->bytesAvailable() > 0; }
+
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        auto wake = [this, handle] {
+            QObject::disconnect(m_readyRead);
+            QObject::disconnect(m_finished);
+            QObject::disconnect(m_destroyed);
+            handle.resume();
+        };
+        m_readyRead = QObject::connect(m_reply, &QIODevice::readyRead, m_reply, wake);
+        m_finished = QObject::connect(m_reply, &QNetworkReply::finished, m_reply, wake);
+        m_destroyed = QObject::connect(m_reply, &QObject::destroyed, wake);
+    }
+
+    void await_resume() const noexcept {}
+
+private:
+    QNetworkReply *m_reply;
+    QMetaObject::Connection m_readyRead;
+    QMetaObject::Connection m_finished;
+    QMetaObject::Connection m_destroyed;
+};
+
+Kind transportFailure(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+    case QNetworkReply::UnknownNetworkError: // also what Qt reports when the proxy refuses the tunnel
+        return Kind::CannotConnectToHost;
+    case QNetworkReply::RemoteHostClosedError:
+        return Kind::ConnectionLost;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return Kind::TimedOut;
+    case QNetworkReply::SslHandshakeFailedError:
+        return Kind::SecureConnectionFailed;
+    case QNetworkReply::ProtocolUnknownError:
+        return Kind::BadURL;
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolFailure:
+        return Kind::BadServerResponse;
+    case QNetworkReply::UnknownContentError:
+        return Kind::CannotDecodeContent;
+    default:
+        return Kind::Other;
+    }
+}
+
+// Qt reports an HTTP error status as a reply error too; those are answers, not transport failures.
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    const bool content = code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError;
+    const bool server = code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError;
+    return content || server;
+}
+
+} // namespace
+
+// What this session itself did to a transfer; Qt reports all of these (and its own time-out) as
+// OperationCanceledError, so the session remembers which one it caused. The first cause sticks.
+struct HttpsSession::Transfer
+{
+    enum class Cause { None, Cancelled, RedirectRefused, LimitReached };
+
+    std::atomic<Cause> cause{Cause::None};
+
+    void claim(Cause wanted)
+    {
+        Cause expected = Cause::None;
+        cause.compare_exchange_strong(expected, wanted);
+    }
+};
+
+std::shared_ptr<HttpsSession> HttpsSession::create(const SessionConfiguration &configuration)
+{
+    return std::shared_ptr<HttpsSession>(new HttpsSession(configuration));
+}
+
+HttpsSession::HttpsSession(const SessionConfiguration &configuration)
+    : m_manager(std::make_unique<QNetworkAccessManager>())
+{
+    // A fresh in-memory store per session; the manager owns it. No cache is installed and no slot answers
+    // authenticationRequired, so nothing is cached and no credentials are ever offered.
+    if (configuration.acceptsCookies)
+        m_manager->setCookieJar(new QNetworkCookieJar);
+    else
+        m_manager->setCookieJar(nullptr);
+    m_manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    m_manager->setAutoDeleteReplies(false);
+}
+
+HttpsSession::~HttpsSession() = default;
+
+QList<QNetworkCookie> HttpsSession::cookiesFor(const QUrl &url) const
+{
+    const QNetworkCookieJar *jar = m_manager->cookieJar();
+    return jar ? jar->cookiesForUrl(url) : QList<QNetworkCookie>{};
+}
+
+void HttpsSession::shutdown()
+{
+    const std::shared_ptr<HttpsSession> keepAlive = weak_from_this().lock();
+    m_shutDown = true;
+    // Aborting wakes the awaiting coroutines at once, and they remove themselves from m_inFlight.
+    const auto inFlight = m_inFlight;
+    for (auto it = inFlight.begin(); it != inFlight.end(); ++it) {
+        it.value()->claim(Transfer::Cause::Cancelled);
+        it.key()->abort();
+    }
+}
+
+QCoro::Task<HttpsResponse> HttpsSession::send(HttpsRequest request, std::stop_token token, qint64 maxBodyBytes)
+{
+    QByteArray body;
+    HttpsResponse response = co_await perform(
+        std::move(request), std::move(token), maxBodyBytes, [&body](QByteArrayView chunk) { body.append(chunk); });
+    response.body = std::move(body);
+    co_return response;
+}
+
+QCoro::Task<HttpsResponse> HttpsSession::stream(HttpsRequest request, std::stop_token token, qint64 maxBodyBytes,
+                                                BodyConsumer consume)
+{
+    co_return co_await perform(std::move(request), std::move(token), maxBodyBytes, std::move(consume));
+}
+
+QCoro::Task<HttpsResponse> HttpsSession::download(HttpsRequest request, std::stop_token token, qint64 maxBodyBytes,
+                                                  QIODevice &file)
+{
+    co_return co_await perform(std::move(request), std::move(token), maxBodyBytes, [&file](QByteArrayView chunk) {
+        if (file.write(chunk.data(), chunk.size()) != chunk.size())
+            throw FileWriteError(file.objectName());
+    });
+}
+
+QCoro::Task<HttpsResponse> HttpsSession::perform(HttpsRequest request, std::stop_token token, qint64 maxBodyBytes,
+                                                 BodyConsumer consume)
+{
+    const std::shared_ptr<HttpsSession> self = shared_from_this();
+    TaskSupport::throwIfStopped(token);
+    if (m_shutDown)
+        throw NetworkError(Kind::Cancelled);
+    if (!request.url.isValid() || request.url.isRelative() || request.url.host().isEmpty())
+        throw NetworkError(Kind::BadURL);
+
+    QNetworkRequest networkRequest(request.url);
+    networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    networkRequest.setTransferTimeout(int(request.timeout.count()));
+    for (const auto &[name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
+
+    QNetworkReply *reply = request.body.isNull()
+        ? m_manager->sendCustomRequest(networkRequest, request.method)
+        : m_manager->sendCustomRequest(networkRequest, request.method, request.body);
+    // Keeps at most this much unread in the reply, so a large body waits in the socket, not in memory.
+    reply->setReadBufferSize(1 << 20);
+    const QPointer<QNetworkReply> watched(reply);
+    const auto transfer = std::make_shared<Transfer>();
+    m_inFlight.insert(reply, transfer);
+
+    // Runs on every way out: an unfinished transfer (the consumer threw) is abandoned, the reply freed.
+    const auto release = qScopeGuard([this, reply, watched] {
+        m_inFlight.remove(reply);
+        if (!watched)
+            return;
+        QObject::disconnect(reply, nullptr, nullptr, nullptr);
+        if (!reply->isFinished())
+            reply->abort();
+        reply->deleteLater();
+    });
+
+    // Refusing a redirect: the reply waits for redirectAllowed(), which never comes; the abort is queued so
+    // that it does not run inside Qt's own redirect handling.
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, transfer] {
+        transfer->claim(Transfer::Cause::RedirectRefused);
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    });
+
+    HttpsResponse response;
+    {
+        // A stop can come from any thread; the reply is touched only on its own. Declared after the
+        // guard, so it is unregistered (waiting for a running callback) before the reply is freed.
+        std::stop_callback onStop(token, [reply, transfer] {
+            transfer->claim(Transfer::Cause::Cancelled);
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        });
+
+        for (;;) {
+            co_await ReplyActivity(reply);
+            if (!watched)
+                throw NetworkError(Kind::Cancelled);
+            const qint64 available = reply->bytesAvailable();
+            if (available > 0) {
+                const QByteArray chunk = reply->read(available);
+                const qint64 room = maxBodyBytes - response.bodyBytes;
+                if (chunk.size() > room) {
+                    response.bodyBytes = maxBodyBytes + 1;
+                    response.exceededLimit = true;
+                    if (room > 0)
+                        consume(QByteArrayView(chunk).first(room));
+                    transfer->claim(Transfer::Cause::LimitReached);
+                    break;
+                }
+                response.bodyBytes += chunk.size();
+                consume(chunk);
+                continue;
+            }
+            if (reply->isFinished())
+                break;
+        }
+    }
+
+    if (token.stop_requested())
+        throw NetworkError(Kind::Cancelled);
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    switch (transfer->cause.load()) {
+    case Transfer::Cause::Cancelled:
+    case Transfer::Cause::RedirectRefused:
+        throw NetworkError(Kind::Cancelled);
+    case Transfer::Cause::LimitReached:
+        break;
+    case Transfer::Cause::None: {
+        const QNetworkReply::NetworkError error = reply->error();
+        if (error == QNetworkReply::OperationCanceledError)
+            throw NetworkError(Kind::TimedOut); // the only abort this session did not cause
+        if (error != QNetworkReply::NoError && !(status.isValid() && isStatusError(error)))
+throw NetworkError(transportFailure(error));
+        break;
+    }
+    }
+
+    if (status.isValid())
+        response.statusCode = status.toInt();
+    const auto headers = reply->rawHeaderPairs();
+    for (const auto &[name, value] : headers)
+        response.headers.append({name, value});
+    co_return response;
+}

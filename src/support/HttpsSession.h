@@ -1,0 +1,71 @@
+#pragma once
+
+#include "HttpsRequest.h"
+#include "HttpsResponse.h"
+#include "SessionConfiguration.h"
+
+#include <QByteArrayView>
+#include <QCoroTask>
+#include <QList>
+#include <QNetworkCookie>
+#include <QHash>
+
+#include <functional>
+#include <memory>
+#include <stop_token>
+
+class QIODevice;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// An HTTPS session: one QNetworkAccessManager with its own cookie store, used from the thread that
+// created it. Every redirect is refused: the request ends with NetworkError(Kind::Cancelled) and the
+// target is never contacted. Responses are never taken from or stored in a cache.
+//
+// A session is shared (std::shared_ptr): each request keeps it alive until the request's coroutine has
+// finished, because a reply whose manager dies would never wake the coroutine that awaits it.
+//
+// Failures are thrown as NetworkError. An HTTP answer of any status is a result, not a failure.
+class HttpsSession : public std::enable_shared_from_this<HttpsSession>
+{
+public:
+    // Receives the body as it arrives; may throw to abandon the request (the exception is passed on).
+    using BodyConsumer = std::function<void(QByteArrayView chunk)>;
+
+    static std::shared_ptr<HttpsSession> create(const SessionConfiguration &configuration);
+    ~HttpsSession();
+
+    HttpsSession(const HttpsSession &) = delete;
+    HttpsSession &operator=(const HttpsSession &) = delete;
+
+    // Sends the request and reads the body into the response as it arrives. When more than maxBodyBytes
+    // arrive, reading stops, the transfer is abandoned and the response says exceededLimit.
+    QCoro::Task<HttpsResponse> send(HttpsRequest request, std::stop_token token, qint64 maxBodyBytes);
+
+    // As send(), but hands each arriving piece of the body to consume instead of keeping it.
+    QCoro::Task<HttpsResponse> stream(HttpsRequest request, std::stop_token token, qint64 maxBodyBytes,
+                                      BodyConsumer consume);
+
+    // As stream(), writing the body into an open device; a failed write throws FileWriteError.
+    QCoro::Task<HttpsResponse> download(HttpsRequest request, std::stop_token token, qint64 maxBodyBytes,
+                                        QIODevice &file);
+
+    // The cookies of the session's store that a request to url would carry.
+    QList<QNetworkCookie> cookiesFor(const QUrl &url) const;
+
+    // Cancels every request in flight (each ends with NetworkError(Kind::Cancelled)) and refuses new ones
+    // the same way.
+    void shutdown();
+    bool isShutDown() const { return m_shutDown; }
+
+private:
+    explicit HttpsSession(const SessionConfiguration &configuration);
+
+    struct Transfer;
+    QCoro::Task<HttpsResponse> perform(HttpsRequest request, std::stop_token token, qint64 maxBodyBytes,
+                                       BodyConsumer consume);
+
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    QHash<QNetworkReply *, std::shared_ptr<Transfer>> m_inFlight;
+    bool m_shutDown = false;
+};

@@ -1,0 +1,6 @@
+#include "JsonReadError.h"
+
+JsonReadError::JsonReadError()
+    : LauncherError(QStringLiteral("Veri okunamadı: geçerli bir JSON belgesi değil."))
+{
+}

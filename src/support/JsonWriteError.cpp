@@ -1,0 +1,6 @@
+#include "JsonWriteError.h"
+
+JsonWriteError::JsonWriteError()
+    : LauncherError(QStringLiteral("Veri JSON olarak yazılamadı."))
+{
+}

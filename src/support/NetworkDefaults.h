@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Process-wide network settings made once at start-up, before the first request.
+namespace NetworkDefaults {
+
+// Honours the system proxy configuration and, when extraCaFile names a readable PEM file with at least
+// one certificate, trusts those roots in addition to the system store. TLS verification stays on.
+// Returns false when extraCaFile is given but yields no certificate (the system store alone is then used).
+bool install(const QString &extraCaFile);
+
+// install() with the build's extra trusted CA file.
+bool install();
+
+} // namespace NetworkDefaults

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A certificate authority made at test time with the openssl command, and one server certificate signed by
+// it for the given host names (subject alternative names). Nothing is read from or written to the source
+// tree. Check isValid() (and error()) before use.
+class TestCertificateAuthority
+{
+public:
+    explicit TestCertificateAuthority(const QStringList &serverHostNames);
+
+    bool isValid() const { return !m_authority.isNull() && !m_serverCertificate.isNull() && !m_serverKey.isNull(); }
+    const QString &error() const { return m_error; }
+
+    const QSslCertificate &authority() const { return m_authority; }
+    // The authority's certificate as a PEM file (for a process that reads trusted roots from a file).
+    QString authorityFile() const;
+    const QSslCertificate &serverCertificate() const { return m_serverCertificate; }
+    const QSslKey &serverKey() const { return m_serverKey; }
+
+private:
+    bool openssl(const QStringList &arguments);
+
+    QTemporaryDir m_directory;
+    QString m_error;
+    QSslCertificate m_authority;
+    QSslCertificate m_serverCertificate;
+    QSslKey m_serverKey;
+};

@@ -1,0 +1,263 @@
+#include "HttpsSession.h"
+#include "NetworkError.h"
+#include "TaskRunner.h"
+#include "TestNetwork.h"
+
+#include <QNetworkCookie>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+using Kind = NetworkError::Kind;
+
+Q_DECLARE_METATYPE(ScriptedAnswer)
+
+class TestHttpsSession : public QObject
+{
+    Q_OBJECT
+
+private:
+    static HttpsRequest get(const char *url)
+    {
+        HttpsRequest request;
+        request.url = QUrl(QString::fromLatin1(url));
+        return request;
+    }
+
+    std::optional<Kind> failureKind(const TaskRunner::Outcome<HttpsResponse> &outcome)
+    {
+        const auto error = outcome.errorAs<NetworkError>();
+        return error ? std::optional(error->kind()) : std::nullopt;
+    }
+
+    std::unique_ptr<TestNetwork> m_network;
+    std::shared_ptr<HttpsSession> m_session;
+
+private slots:
+    void initTestCase()
+    {
+        m_network = std::make_unique<TestNetwork>();
+        QVERIFY2(m_network->isValid(), qPrintable(m_network->error()));
+    }
+
+    void init()
+    {
+        m_network->reset();
+        m_session = HttpsSession::create(SessionConfiguration::ephemeral());
+    }
+
+    void cleanupTestCase() { m_network.reset(); }
+
+    void sendsMethodHeadersAndBody()
+    {
+        m_network->platform().answer("/api/echo", ScriptedAnswer::json(201, R"({"ok":true})"));
+        HttpsRequest request = get("https://platform.morvane.test/api/echo");
+        request.method = "POST";
+        request.headers = {{"X-Display-Language", "tr"}, {"Content-Type", "application/json"}};
+        request.body = "{}";
+        const auto outcome = TaskRunner::run(m_session->send(request, {}, 1024));
+        QVERIFY(outcome.succeeded());
+        QCOMPARE(outcome.value->statusCode, 201);
+        QCOMPARE(outcome.value->body, QByteArray(R"({"ok":true})"));
+        QCOMPARE(outcome.value->header("content-type"), QByteArray("application/json"));
+
+        QCOMPARE(m_network->platform().requests().size(), 1);
+        const RecordedRequest &seen = m_network->platform().requests().first();
+        QCOMPARE(seen.method, QByteArray("POST"));
+        QCOMPARE(seen.target, QByteArray("/api/echo"));
+        QCOMPARE(seen.header("x-display-language"), QByteArray("tr"));
+        QCOMPARE(seen.body, QByteArray("{}"));
+        QCOMPARE(m_network->proxy().targets(), QStringList{"platform.morvane.test:443"});
+    }
+
+    void errorStatusIsAnAnswer()
+    {
+        m_network->platform().answer("/missing", ScriptedAnswer::json(404, R"({"error":"yok"})"));
+        const auto outcome = TaskRunner::run(m_session->send(get("https://platform.morvane.test/missing"), {}, 1024));
+        QVERIFY(outcome.succeeded());
+        QCOMPARE(outcome.value->statusCode, 404);
+        QCOMPARE(outcome.value->body, QByteArray(R"({"error":"yok"})"));
+    }
+
+    void transportFailures_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<ScriptedAnswer>("answer");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<int>("kind");
+
+        ScriptedAnswer stalled;
+        stalled.generatedBodySize = 4096;
+        stalled.cut = ScriptedAnswer::Cut::Stall;
+        stalled.cutAfterBytes = 1000;
+        ScriptedAnswer cut = stalled;
+        cut.cut = ScriptedAnswer::Cut::Drop;
+
+        const QString platform = QStringLiteral("https://platform.morvane.test/x");
+        QTest::newRow("silent server") << platform << ScriptedAnswer::silent() << 300 << int(Kind::TimedOut);
+        QTest::newRow("stalls mid body") << platform << stalled << 300 << int(Kind::TimedOut);
+        QTest::newRow("drops mid body") << platform << cut << 20000 << int(Kind::ConnectionLost);
+        QTest::newRow("drops without answer")
+            << platform << ScriptedAnswer::dropConnection() << 20000 << int(Kind::ConnectionLost);
+        QTest::newRow("host the proxy refuses")
+            << QStringLiteral("https://elsewhere.morvane.test/x") << ScriptedAnswer() << 20000
+            << int(Kind::CannotConnectToHost);
+        QTest::newRow("certificate for another name")
+            << QStringLiteral("https://wrong.morvane.test/x") << ScriptedAnswer() << 20000
+            << int(Kind::SecureConnectionFailed);
+        QTest::newRow("relative URL") << QStringLiteral("/x") << ScriptedAnswer() << 20000 << int(Kind::BadURL);
+    }
+
+    void transportFailures()
+    {
+        QFETCH(QString, url);
+        QFETCH(ScriptedAnswer, answer);
+        QFETCH(int, timeoutMs);
+        QFETCH(int, kind);
+        m_network->proxy().route(QStringLiteral("wrong.morvane.test"), 443, m_network->platform().port());
+        m_network->platform().setScript([answer](const RecordedRequest &) { return answer; });
+        HttpsRequest request;
+        request.url = QUrl(url);
+        request.timeout = std::chrono::milliseconds(timeoutMs);
+        const auto outcome = TaskRunner::run(m_session->send(request, {}, 1 << 20));
+        QVERIFY(outcome.finished);
+        QCOMPARE(failureKind(outcome), std::optional(Kind(kind)));
+    }
+
+    void redirectIsRefusedAndItsTargetNeverContacted_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("302") << 302;
+        QTest::newRow("307") << 307;
+        QTest::newRow("301") << 301;
+    }
+
+    void redirectIsRefusedAndItsTargetNeverContacted()
+    {
+        QFETCH(int, status);
+        m_network->platform().answer("/from", ScriptedAnswer::redirect(status, "https://cdn.morvane.test/to"));
+        m_network->platform().answer("/to", ScriptedAnswer::json(200, "{}"));
+        m_network->platform().answer(
+            "/same-host", ScriptedAnswer::redirect(status, "https://platform.morvane.test/to"));
+
+        auto outcome = TaskRunner::run(m_session->send(get("https://platform.morvane.test/from"), {}, 1024));
+        QCOMPARE(failureKind(outcome), std::optional(Kind::Cancelled));
+        outcome = TaskRunner::run(m_session->send(get("https://platform.morvane.test/same-host"), {}, 1024));
+        QCOMPARE(failureKind(outcome), std::optional(Kind::Cancelled));
+
+        QVERIFY(m_network->cdn().requests().isEmpty());
+        QVERIFY(!m_network->proxy().targets().contains(QStringLiteral("cdn.morvane.test:443")));
+        QCOMPARE(m_network->platform().requests().size(), 2);
+        QCOMPARE(m_network->platform().requests().last().target, QByteArray("/same-host"));
+    }
+
+    void byteLimit_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("exceeded");
+        QTest::newRow("empty") << qint64(0) << qint64(0) << false;
+        QTest::newRow("exactly the limit") << qint64(300000) << qint64(300000) << false;
+        QTest::newRow("one byte more") << qint64(300001) << qint64(300000) << true;
+        QTest::newRow("100 MiB against 8 MiB") << qint64(100) * 1024 * 1024 << qint64(8 * 1024 * 1024 - 1) << true;
+    }
+
+    void byteLimit()
+    {
+        QFETCH(qint64, size);
+        QFETCH(qint64, limit);
+        QFETCH(bool, exceeded);
+        ScriptedAnswer answer;
+        answer.generatedBodySize = size;
+        m_network->platform().answer("/big", answer);
+        const auto outcome = TaskRunner::run(m_session->send(get("https://platform.morvane.test/big"), {}, limit));
+        QVERIFY(outcome.succeeded());
+        QCOMPARE(outcome.value->exceededLimit, exceeded);
+        QCOMPARE(outcome.value->body.size(), qMin(size, limit));
+        QCOMPARE(outcome.value->body, ScriptedAnswer::generatedBytes(0, qMin(size, limit)));
+        // Reading stopped at the limit: the server could not push the rest through.
+        QVERIFY(m_network->platform().bodyBytesSent() < limit + 16 * 1024 * 1024);
+    }
+
+    void downloadStreamsIntoFile()
+    {
+        ScriptedAnswer answer;
+        answer.generatedBodySize = 3 * 1024 * 1024 + 17;
+        m_network->cdn().answer("/objects/ab", answer);
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        const auto outcome = TaskRunner::run(
+            m_session->download(get("https://cdn.morvane.test/objects/ab"), {}, answer.generatedBodySize, file));
+        QVERIFY(outcome.succeeded());
+        QVERIFY(!outcome.value->exceededLimit);
+        QVERIFY(outcome.value->body.isEmpty());
+        QCOMPARE(outcome.value->bodyBytes, answer.generatedBodySize);
+        file.seek(0);
+        QCOMPARE(file.readAll(), ScriptedAnswer::generatedBytes(0, answer.generatedBodySize));
+    }
+
+    void cancellingEndsTheWaitAtOnce()
+    {
+        m_network->platform().answer("/slow", ScriptedAnswer::silent());
+        std::stop_source stop;
+        QTimer::singleShot(50ms, [&stop] { stop.request_stop(); });
+        // The request's own time-out is far beyond the runner's deadline: only the stop can end it in time.
+        const auto outcome =
+            TaskRunner::run(m_session->send(get("https://platform.morvane.test/slow"), stop.get_token(), 1024), 10s);
+        QVERIFY(outcome.finished);
+        QCOMPARE(failureKind(outcome), std::optional(Kind::Cancelled));
+    }
+
+    void stoppedTokenSendsNothing()
+    {
+        std::stop_source stop;
+        stop.request_stop();
+        const auto outcome =
+            TaskRunner::run(m_session->send(get("https://platform.morvane.test/x"), stop.get_token(), 1024));
+        QCOMPARE(failureKind(outcome), std::optional(Kind::Cancelled));
+        QVERIFY(m_network->platform().requests().isEmpty());
+    }
+
+    void shutdownCancelsInFlightAndLaterRequests()
+    {
+        m_network->platform().answer("/slow", ScriptedAnswer::silent());
+        connect(&m_network->platform(), &ScriptedServer::requestReceived, this, [this] { m_session->shutdown(); },
+                Qt::SingleShotConnection);
+        auto outcome = TaskRunner::run(m_session->send(get("https://platform.morvane.test/slow"), {}, 1024), 10s);
+        QVERIFY(outcome.finished);
+        QCOMPARE(failureKind(outcome), std::optional(Kind::Cancelled));
+
+        outcome = TaskRunner::run(m_session->send(get("https://platform.morvane.test/other"), {}, 1024));
+        QCOMPARE(failureKind(outcome), std::optional(Kind::Cancelled));
+        QCOMPARE(m_network->platform().requests().size(), 1);
+    }
+
+    void cookiesStayWithTheirSession()
+    {
+        ScriptedAnswer setCookie = ScriptedAnswer::json(200, "{}");
+        setCookie.headers.append(std::pair<QByteArray, QByteArray>("Set-Cookie", "__Host-gp_session=abc; Path=/; Secure; HttpOnly"));
+        m_network->platform().answer("/login", setCookie);
+        m_network->platform().answer("/next", ScriptedAnswer::json(200, "{}"));
+
+        QVERIFY(TaskRunner::run(m_session->send(get("https://platform.morvane.test/login"), {}, 1024)).succeeded());
+        QVERIFY(TaskRunner::run(m_session->send(get("https://platform.morvane.test/next"), {}, 1024)).succeeded());
+        const auto other = HttpsSession::create(SessionConfiguration::ephemeral());
+        QVERIFY(TaskRunner::run(other->send(get("https://platform.morvane.test/next"), {}, 1024)).succeeded());
+
+        const auto &requests = m_network->platform().requests();
+        QCOMPARE(requests.size(), 3);
+        QVERIFY(!requests[0].hasHeader("Cookie"));
+        QCOMPARE(requests[1].header("Cookie"), QByteArray("__Host-gp_session=abc"));
+        QVERIFY(!requests[2].hasHeader("Cookie"));
+
+        const auto cookies = m_session->cookiesFor(QUrl(QStringLiteral("https://platform.morvane.test/api")));
+        QCOMPARE(cookies.size(), 1);
+        QCOMPARE(cookies.first().name(), QByteArray("__Host-gp_session"));
+        QVERIFY(m_session->cookiesFor(QUrl(QStringLiteral("https://cdn.morvane.test/"))).isEmpty());
+        QVERIFY(other->cookiesFor(QUrl(QStringLiteral("https://platform.morvane.test/api"))).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpsSession)
+#include "tst_httpssession.moc"
