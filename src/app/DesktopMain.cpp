@@ -5,6 +5,7 @@
 #include "LauncherEnvironment.h"
 #include "LauncherRunMode.h"
 #include "MorvaneLauncher.h"
+#include "NetworkDefaults.h"
 #include "RunMode.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@ int printBuildInformation()
 int runProbe(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    NetworkDefaults::install();
     // Started from the event loop so that the probe's main-thread work interleaves with the platform's callbacks.
     QTimer::singleShot(0, &app, [] { runDesktopProbe(); });
     return app.exec();
@@ -44,6 +46,7 @@ int runProbe(int argc, char **argv)
 int runWindowed(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    NetworkDefaults::install();
     MorvaneLauncher launcher;
     launcher.show();
     return app.exec();
