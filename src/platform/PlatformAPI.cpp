@@ -1,0 +1,116 @@
+#include "PlatformAPI.h"
+
+#include "LauncherEnvironment.h"
+#include "LauncherLocale.h"
+#include "NetworkError.h"
+#include "PlatformError.h"
+#include "StrictJson.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// The answer of the platform is read up to this many bytes; one byte more and it is refused.
+constexpr qint64 largestBody = 8 * 1024 * 1024 - 1;
+
+const QString invalidResponse = QStringLiteral("Sunucudan geçerli bir yanıt alınamadı.");
+
+// The host exactly as written in a URL reference that carries an authority ("//host..."), because the
+// parsed URL lower-cases it and the origin rule compares the text as written.
+std::optional<QString> writtenHost(const QString &reference)
+{
+    static const QRegularExpression authority(QStringLiteral("^(?:[A-Za-z][A-Za-z0-9+.\\-]*:)?//([^/?#]*)"));
+    const QRegularExpressionMatch match = authority.match(reference);
+    if (!match.hasMatch())
+        return std::nullopt;
+    QString host = match.captured(1);
+    host = host.mid(host.lastIndexOf(QLatin1Char('@')) + 1);
+    if (host.startsWith(QLatin1Char('[')))
+        return host.left(host.indexOf(QLatin1Char(']')) + 1);
+    return host.left(host.indexOf(QLatin1Char(':')) < 0 ? host.size() : host.indexOf(QLatin1Char(':')));
+}
+
+} // namespace
+
+std::shared_ptr<PlatformAPI> PlatformAPI::create(const QString &locale, const SessionConfiguration &configuration,
+                                                 const QString &origin)
+{
+    return std::shared_ptr<PlatformAPI>(new PlatformAPI(locale, configuration, origin));
+}
+
+QString PlatformAPI::defaultOrigin()
+{
+    return LauncherEnvironment::origin();
+}
+
+PlatformAPI::PlatformAPI(QString locale, const SessionConfiguration &configuration, const QString &origin)
+    : m_origin(origin, QUrl::StrictMode)
+    , m_originText(origin)
+{
+    if (!LauncherLocale::names().contains(locale))
+        throw PlatformError(QStringLiteral("Invalid display language"));
+    m_locale = std::move(locale);
+    m_session = HttpsSession::create(configuration);
+}
+
+QUrl PlatformAPI::confine(const QString &path) const
+{
+    const QUrl reference(path, QUrl::StrictMode);
+    if (!reference.isValid())
+        throw NetworkError(NetworkError::Kind::BadURL);
+    const QUrl resolved = m_origin.resolved(reference);
+    const std::optional<QString> referenceHost = writtenHost(path);
+    const bool sameScheme = resolved.scheme() == m_origin.scheme();
+    const bool sameHost = resolved.host(QUrl::FullyEncoded) == m_origin.host(QUrl::FullyEncoded)
+        && (!referenceHost || referenceHost == writtenHost(m_originText));
+    const bool samePort = resolved.port() == m_origin.port();
+    const bool noUser = resolved.userName().isEmpty() && resolved.password().isEmpty()
+        && !resolved.authority().contains(QLatin1Char('@'));
+    if (!resolved.isValid() || !sameScheme || !sameHost || !samePort || !noUser)
+        throw NetworkError(NetworkError::Kind::BadURL);
+    return resolved;
+}
+
+QCoro::Task<QJsonObject> PlatformAPI::request(QString path, std::optional<QJsonObject> body, std::stop_token token)
+{
+    const std::shared_ptr<PlatformAPI> self = shared_from_this();
+    const std::shared_ptr<HttpsSession> session = m_session;
+
+    HttpsRequest request;
+    request.url = confine(path);
+    request.timeout = std::chrono::seconds(20);
+    request.headers.emplaceBack("X-Display-Language", m_locale.toUtf8());
+    if (body) {
+        request.method = "POST";
+        request.headers.emplaceBack("Content-Type", "application/json");
+        QString originHeader = m_origin.toString(QUrl::FullyEncoded);
+        while (originHeader.startsWith(QLatin1Char('/')))
+            originHeader.remove(0, 1);
+        while (originHeader.endsWith(QLatin1Char('/')))
+            originHeader.chop(1);
+        request.headers.emplaceBack("Origin", originHeader.toUtf8());
+        if (!m_csrf.isEmpty())
+            request.headers.emplaceBack("X-CSRF-Token", m_csrf.toUtf8());
+        request.body = StrictJson::write(*body);
+    }
+
+    const HttpsResponse response = co_await session->send(std::move(request), std::move(token), largestBody);
+
+    if (!response.statusCode || response.exceededLimit)
+        throw PlatformError(invalidResponse);
+    const QJsonDocument document = StrictJson::read(response.body);
+    if (!document.isObject())
+        throw PlatformError(invalidResponse);
+    const QJsonObject object = document.object();
+    const int status = *response.statusCode;
+    if (status >= 200 && status <= 299) {
+        const QJsonValue csrf = object.value(QLatin1String("csrf"));
+        if (csrf.isString())
+            m_csrf = csrf.toString();
+        co_return object;
+    }
+    const QJsonValue error = object.value(QLatin1String("error"));
+    if (error.isString())
+        throw PlatformError(error.toString(), status);
+    throw PlatformError(QStringLiteral("İşlem tamamlanamadı (") + QString::number(status) + QStringLiteral(")."), status);
+}

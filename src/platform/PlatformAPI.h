@@ -1,0 +1,85 @@
+#pragma once
+
+#include "HttpsSession.h"
+#include "MFAEnrollment.h"
+#include "PlatformAccount.h"
+#include "SessionConfiguration.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+// The client of the web platform, one per web session, living on the main thread. It is shared
+// (std::shared_ptr): every operation keeps the client alive until it ends, so dropping the owner's
+// reference never leaves a suspended operation writing into a dead object. Dropping it cancels nothing;
+// logout() signs out and shuts the session down.
+//
+// Every operation takes an optional stop token; stopping it ends the wait with
+// NetworkError(Kind::Cancelled), as does shutting the session down.
+class PlatformAPI : public std::enable_shared_from_this<PlatformAPI>
+{
+public:
+    // Throws PlatformError "Invalid display language" when locale is not a display language code. origin
+    // is the build's platform origin unless given.
+    static std::shared_ptr<PlatformAPI> create(const QString &locale = QStringLiteral("tr"),
+                                               const SessionConfiguration &configuration =
+                                                   SessionConfiguration::ephemeral(),
+                                               const QString &origin = defaultOrigin());
+
+    static QString defaultOrigin();
+
+    PlatformAPI(const PlatformAPI &) = delete;
+    PlatformAPI &operator=(const PlatformAPI &) = delete;
+
+    const QString &locale() const { return m_locale; }
+    const QUrl &origin() const { return m_origin; }
+    HttpsSession &session() const { return *m_session; }
+
+    const QString &csrf() const { return m_csrf; }
+    void setCsrf(const QString &csrf) { m_csrf = csrf; }
+    const QString &gameID() const { return m_gameID; }
+    void setGameID(const QString &gameID) { m_gameID = gameID; }
+    const QString &userID() const { return m_userID; }
+    const std::optional<PlatformAccount> &account() const { return m_account; }
+
+    // The one request path of the client: path is a reference relative to the origin; a body makes the
+    // request a POST with that JSON object, no body a GET. Returns the top-level object of a 2xx answer.
+    QCoro::Task<QJsonObject> request(QString path, std::optional<QJsonObject> body = std::nullopt,
+                                     std::stop_token token = {});
+
+    // Account endpoints.
+    QCoro::Task<PlatformAccount> signIn(QString identity, QString password, QString code, std::stop_token token = {});
+    QCoro::Task<PlatformAccount> registerAccount(QString username, QString email, QString password,
+                                                 std::stop_token token = {});
+    QCoro::Task<PlatformAccount> refreshAccount(std::stop_token token = {});
+    QCoro::Task<void> changePassword(QString current, QString password, QString code, std::stop_token token = {});
+    QCoro::Task<QJsonObject> status(std::stop_token token = {});
+    // Never fails; afterwards the client is finished.
+    QCoro::Task<void> logout(std::stop_token token = {});
+
+    // Two-step verification endpoints.
+    QCoro::Task<MFAEnrollment> setupMFA(QString password, std::stop_token token = {});
+    QCoro::Task<QStringList> enableMFA(QString code, std::stop_token token = {});
+    QCoro::Task<void> disableMFA(QString password, QString code, std::stop_token token = {});
+
+private:
+    PlatformAPI(QString locale, const SessionConfiguration &configuration, const QString &origin);
+
+    // The resolved URL, or NetworkError(Kind::BadURL) when path leaves the origin.
+    QUrl confine(const QString &path) const;
+
+    QString m_locale;
+    QUrl m_origin;
+    QString m_originText;
+    std::shared_ptr<HttpsSession> m_session;
+    QString m_csrf;
+    QString m_gameID;
+    QString m_userID;
+    std::optional<PlatformAccount> m_account;
+};
