@@ -1,0 +1,54 @@
+#!/bin/sh
+# Builds one libFuzzer target of the assets layer with clang (the project itself builds with GCC, which
+# has no libFuzzer) and runs it briefly. Exit code 77 (skipped) when clang's fuzzer runtime is missing.
+# Usage: run-fuzzer.sh TARGET SOURCE_DIR WORK_DIR [libFuzzer options]
+set -eu
+target=$1
+source_dir=$2
+work_dir=$3
+shift 3
+
+clangxx=${CLANGXX:-clang++}
+command -v "$clangxx" >/dev/null 2>&1 || { echo "run-fuzzer: no $clangxx" >&2; exit 77; }
+mkdir -p "$work_dir"
+echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char *, unsigned long) { return 0; }' \
+    > "$work_dir/probe.cpp"
+"$clangxx" -fsanitize=fuzzer "$work_dir/probe.cpp" -o "$work_dir/probe" 2>/dev/null \
+    || { echo "run-fuzzer: $clangxx cannot link libFuzzer (libclang-rt-14-dev)" >&2; exit 77; }
+
+assets=$source_dir/src/assets
+support=$source_dir/src/support
+sources="$source_dir/tests/assets/fuzz/fuzz_$target.cpp
+$assets/AssetAcceptance.cpp $assets/AssetContent.cpp $assets/AssetVerification.cpp $assets/DesktopAsset.cpp
+$assets/DesktopAssetManifest.cpp $assets/Sha256.cpp $assets/WholeFileDigest.cpp
+$support/FileSystemError.cpp $support/JsonDecodingError.cpp $support/JsonObjectReader.cpp
+$support/LauncherError.cpp $support/NetworkError.cpp"
+
+binary=$work_dir/fuzz_$target
+# Rebuild only when a source or header is newer than the fuzzer.
+if [ ! -x "$binary" ] || [ -n "$(find "$assets" "$support" "$source_dir/tests/assets/fuzz" -newer "$binary" \
+        -name '*.[ch]*' | head -n 1)" ]; then
+    # shellcheck disable=SC2046,SC2086
+    "$clangxx" -std=c++20 -fPIC -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+        -I"$assets" -I"$support" $(pkg-config --cflags Qt6Core Qt6Concurrent) $sources \
+        $(pkg-config --libs Qt6Core Qt6Concurrent libcrypto) -o "$binary"
+fi
+
+corpus=$work_dir/corpus_$target
+mkdir -p "$corpus"
+case $target in
+manifest)
+    digest=9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08
+    printf '{"locale":"tr","localeVersion":"1","uiMode":"native-controls","chunkSize":1048576,"fs":[%s,%s,%s]}' \
+        "{\"path\":\"tiledata.mul\",\"url\":\"https://cdn.morvane.test/objects/a\",\"length\":1048577,\"chunkHashes\":[\"$digest\",\"$digest\"],\"required\":true,\"sha256\":\"$digest\"}" \
+        "{\"path\":\"Music/a.mp3\",\"url\":\"u\",\"length\":5,\"chunkHashes\":[],\"required\":false,\"sha256\":\"$digest\"}" \
+        "{\"path\":\"x.ogg\",\"url\":\"u\",\"length\":-1,\"chunkHashes\":[],\"required\":false,\"sha256\":null}" \
+        > "$corpus/seed.json"
+    ;;
+relativepath)
+    printf 'Music/theme.mp3' > "$corpus/seed1"
+    printf 'a/../b' > "$corpus/seed2"
+    ;;
+esac
+
+"$binary" "$@" "$corpus"
