@@ -38,9 +38,11 @@ QList<std::pair<QString, std::pair<qint64, int>>> layout(qint64 totalMib)
     QList<std::pair<QString, std::pair<qint64, int>>> files;
     const qint64 large[] = {160, 120, 96, 80, 64, 48};
     for (int i = 0; i < 6; ++i)
-        files.append({QStringLiteral("art%1.mul").arg(i), {large[i] * mib + 12345 * i, i % 2 ? RequiredOnly : RequiredWithSha}});
+        files.append(
+            {QStringLiteral("art%1.mul").arg(i), {large[i] * mib + 12345 * i, i % 2 ? RequiredOnly : RequiredWithSha}});
     for (int i = 0; i < 24; ++i)
-        files.append({QStringLiteral("map%1.mul").arg(i), {(8 + (i * 7) % 17) * mib + 777 * i, i % 3 ? RequiredOnly : RequiredWithSha}});
+        files.append({QStringLiteral("map%1.mul").arg(i),
+                      {(8 + (i * 7) % 17) * mib + 777 * i, i % 3 ? RequiredOnly : RequiredWithSha}});
     for (int i = 0; i < 16; ++i)
         files.append({QStringLiteral("Music/track%1.mp3").arg(i), {(2 + i % 5) * mib + 4321 * i, Optional}});
     for (int i = 0; i < 10; ++i)
@@ -85,9 +87,8 @@ QList<Entry> build(const QString &root, qint64 totalMib)
         }
         const QString sha = QString::fromLatin1(whole.finalHex());
         const bool required = kind != 2;
-        entries.append({file.fileName(),
-                        DesktopAsset(path, {}, length, required ? chunks : QStringList(), required,
-                                     kind == 1 ? std::nullopt : std::make_optional(sha))});
+        entries.append({file.fileName(), DesktopAsset(path, {}, length, required ? chunks : QStringList(), required,
+                                                      kind == 1 ? std::nullopt : std::make_optional(sha))});
     }
     return entries;
 }
@@ -173,8 +174,8 @@ int main(int argc, char **argv)
                     theirs.last(), theirs.last() / ours.last());
     }
     const double gib = double(bytes) / (1024.0 * mib);
-    std::printf("median: verify %.3f s (%.2f GiB/s), openssl %.3f s (%.2f GiB/s)\n", median(ours),
-                gib / median(ours), median(theirs), gib / median(theirs));
+    std::printf("median: verify %.3f s (%.2f GiB/s), openssl %.3f s (%.2f GiB/s)\n", median(ours), gib / median(ours),
+                median(theirs), gib / median(theirs));
     std::printf("ratio (openssl time / verify time, goal >= 1.0): %.2f\n", median(theirs) / median(ours));
     std::printf("conditions: %d processors; load average %s before, %s after (other work on the machine "
                 "shares the processors)\n",

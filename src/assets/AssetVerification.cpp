@@ -23,8 +23,7 @@ class OpenFileReader : public AssetReader
 {
 public:
     OpenFileReader(const QString &location, const QByteArray &nativePath)
-        : m_location(location)
-        , m_descriptor(::open(nativePath.constData(), O_RDONLY | O_CLOEXEC))
+        : m_location(location), m_descriptor(::open(nativePath.constData(), O_RDONLY | O_CLOEXEC))
     {
         if (m_descriptor < 0)
             throw FileSystemError(FileSystemError::Operation::Open, m_location, errno);

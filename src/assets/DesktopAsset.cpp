@@ -4,12 +4,8 @@
 
 DesktopAsset::DesktopAsset(QString path, QString url, qint64 length, QStringList chunkHashes, bool required,
                            std::optional<QString> sha256)
-    : path(std::move(path))
-    , url(std::move(url))
-    , length(length)
-    , chunkHashes(std::move(chunkHashes))
-    , required(required)
-    , sha256(std::move(sha256))
+    : path(std::move(path)), url(std::move(url)), length(length), chunkHashes(std::move(chunkHashes)),
+      required(required), sha256(std::move(sha256))
 {
 }
 
@@ -24,7 +20,8 @@ DesktopAsset DesktopAsset::fromJson(const QJsonValue &value, const QString &keyP
     const QJsonArray hashes = entry.array(QStringLiteral("chunkHashes"));
     asset.chunkHashes.reserve(hashes.size());
     for (qsizetype i = 0; i < hashes.size(); ++i)
-        asset.chunkHashes.append(JsonObjectReader::stringValue(hashes.at(i), JsonObjectReader::elementPath(hashesPath, i)));
+        asset.chunkHashes.append(
+            JsonObjectReader::stringValue(hashes.at(i), JsonObjectReader::elementPath(hashesPath, i)));
     asset.required = entry.boolean(QStringLiteral("required"));
     asset.sha256 = entry.optionalString(QStringLiteral("sha256"));
     return asset;

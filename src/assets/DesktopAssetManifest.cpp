@@ -6,11 +6,8 @@
 
 DesktopAssetManifest::DesktopAssetManifest(QString locale, QString localeVersion, QString uiMode, qint64 chunkSize,
                                            QList<DesktopAsset> fs)
-    : locale(std::move(locale))
-    , localeVersion(std::move(localeVersion))
-    , uiMode(std::move(uiMode))
-    , chunkSize(chunkSize)
-    , fs(std::move(fs))
+    : locale(std::move(locale)), localeVersion(std::move(localeVersion)), uiMode(std::move(uiMode)),
+      chunkSize(chunkSize), fs(std::move(fs))
 {
 }
 

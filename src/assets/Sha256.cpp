@@ -16,8 +16,7 @@ const EVP_MD *sha256Algorithm()
 
 } // namespace
 
-Sha256::Sha256()
-    : m_context(EVP_MD_CTX_new())
+Sha256::Sha256() : m_context(EVP_MD_CTX_new())
 {
     if (!m_context || sha256Algorithm() == nullptr || EVP_DigestInit_ex(m_context, sha256Algorithm(), nullptr) != 1) {
         EVP_MD_CTX_free(m_context);

@@ -2,8 +2,7 @@
 
 #include "Sha256.h"
 
-WholeFileDigest::WholeFileDigest(qsizetype bufferSize, int bufferCount)
-    : m_sizes(size_t(bufferCount), 0)
+WholeFileDigest::WholeFileDigest(qsizetype bufferSize, int bufferCount) : m_sizes(size_t(bufferCount), 0)
 {
     m_buffers.reserve(size_t(bufferCount));
     for (int i = 0; i < bufferCount; ++i)

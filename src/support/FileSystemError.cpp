@@ -1,9 +1,7 @@
 #include "FileSystemError.h"
 
 FileSystemError::FileSystemError(Operation operation, const QString &fileName, int systemError)
-    : LauncherError(sourceText(operation), {fileName})
-    , m_operation(operation)
-    , m_systemError(systemError)
+    : LauncherError(sourceText(operation), {fileName}), m_operation(operation), m_systemError(systemError)
 {
 }
 

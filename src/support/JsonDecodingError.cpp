@@ -1,9 +1,7 @@
 #include "JsonDecodingError.h"
 
 JsonDecodingError::JsonDecodingError(Reason reason, const QString &keyPath)
-    : LauncherError(sourceText(reason), {keyPath})
-    , m_reason(reason)
-    , m_keyPath(keyPath)
+    : LauncherError(sourceText(reason), {keyPath}), m_reason(reason), m_keyPath(keyPath)
 {
 }
 

@@ -22,8 +22,7 @@ void requirePresent(const QJsonValue &value, const QString &path)
 } // namespace
 
 JsonObjectReader::JsonObjectReader(QJsonObject object, QString path)
-    : m_object(std::move(object))
-    , m_path(std::move(path))
+    : m_object(std::move(object)), m_path(std::move(path))
 {
 }
 

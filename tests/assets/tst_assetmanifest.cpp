@@ -121,15 +121,18 @@ private slots:
 
 void TestAssetManifest::decodesEveryField()
 {
-    const QByteArray text = R"({"locale":"ru","localeVersion":"7","uiMode":"native-controls","chunkSize":1048576,"extra":[1],
+    const QByteArray text =
+        R"({"locale":"ru","localeVersion":"7","uiMode":"native-controls","chunkSize":1048576,"extra":[1],
         "fs":[{"path":"Music/a.mp3","url":"https://cdn.morvane.test/objects/m","length":0,"chunkHashes":[],
-               "required":false,"sha256":")" + digestB.toUtf8() + R"(","other":{}},
-              {"path":"tiledata.mul","url":"u","length":9223372036854775807,"chunkHashes":[")" + digestA.toUtf8() + R"("],
+               "required":false,"sha256":")" +
+        digestB.toUtf8() + R"(","other":{}},
+              {"path":"tiledata.mul","url":"u","length":9223372036854775807,"chunkHashes":[")" +
+        digestA.toUtf8() + R"("],
                "required":true}]})";
     const DesktopAssetManifest expected(
         QStringLiteral("ru"), QStringLiteral("7"), QStringLiteral("native-controls"), 1048576,
-        {DesktopAsset(QStringLiteral("Music/a.mp3"), QStringLiteral("https://cdn.morvane.test/objects/m"), 0, {},
-                      false, digestB),
+        {DesktopAsset(QStringLiteral("Music/a.mp3"), QStringLiteral("https://cdn.morvane.test/objects/m"), 0, {}, false,
+                      digestB),
          DesktopAsset(QStringLiteral("tiledata.mul"), QStringLiteral("u"), 9223372036854775807, {digestA}, true,
                       std::nullopt)});
     QCOMPARE(decode(text), expected);
@@ -204,8 +207,8 @@ void TestAssetManifest::decodingAppliesNoRule_data()
     QTest::newRow("smallest length") << manifestText("entry", "length", "-9223372036854775808") << mib
                                      << QList<qint64>{std::numeric_limits<qint64>::min()};
     QTest::newRow("whole number with a point") << manifestText("entry", "length", "5.0") << mib << QList<qint64>{5};
-    QTest::newRow("whole number with an exponent") << manifestText("entry", "length", "5e2") << mib
-                                                   << QList<qint64>{500};
+    QTest::newRow("whole number with an exponent")
+        << manifestText("entry", "length", "5e2") << mib << QList<qint64>{500};
 }
 
 void TestAssetManifest::decodingAppliesNoRule()
@@ -252,9 +255,9 @@ void TestAssetManifest::manifestRules_data()
     QTest::newRow("chunk size 0") << manifest(0, "native-controls", {tileData}) << false;
     QTest::newRow("ui mode case") << manifest(1048576, "Native-Controls", {tileData}) << false;
     QTest::newRow("empty fs") << manifest(1048576, "native-controls", {}) << false;
-    QTest::newRow("nested tiledata.mul")
-        << manifest(1048576, "native-controls", {requiredAsset(QStringLiteral("data/tiledata.mul"), 5, hashes(1))})
-        << false;
+    QTest::newRow("nested tiledata.mul") << manifest(1048576, "native-controls",
+                                                     {requiredAsset(QStringLiteral("data/tiledata.mul"), 5, hashes(1))})
+                                         << false;
     QTest::newRow("optional tiledata.mul")
         << manifest(1048576, "native-controls", {optionalAsset(QStringLiteral("tiledata.mul"), digestA)}) << false;
 }
@@ -300,17 +303,18 @@ void TestAssetManifest::entryRules_data()
     QTest::newRow("required") << requiredAsset(mul, 5, hashes(1), digestB) << QStringList() << ok;
     QTest::newRow("unsafe path") << requiredAsset(QStringLiteral("../art.mul"), 5, hashes(1)) << QStringList()
                                  << badURL;
-    QTest::newRow("unsafe path before other rules") << requiredAsset(QStringLiteral("a\\b"), -1, {}, QStringLiteral("x"))
-                                                    << QStringList(QStringLiteral("a\\b")) << badURL;
+    QTest::newRow("unsafe path before other rules")
+        << requiredAsset(QStringLiteral("a\\b"), -1, {}, QStringLiteral("x")) << QStringList(QStringLiteral("a\\b"))
+        << badURL;
     QTest::newRow("duplicate by letter case") << optionalAsset(QStringLiteral("music/A.MP3"), digestA)
                                               << QStringList(QStringLiteral("music/a.mp3")) << cannotParse;
-    QTest::newRow("other path seen") << optionalAsset(mp3, digestA) << QStringList(QStringLiteral("music/b.mp3"))
-                                     << ok;
+    QTest::newRow("other path seen") << optionalAsset(mp3, digestA) << QStringList(QStringLiteral("music/b.mp3")) << ok;
     QTest::newRow("negative length") << requiredAsset(mul, -1, {}) << QStringList() << cannotParse;
     QTest::newRow("largest length") << DesktopAsset(mp3, {}, AssetAcceptance::maximumLength, {}, false, digestA)
                                     << QStringList() << ok;
     QTest::newRow("length beyond largest")
-        << DesktopAsset(mp3, {}, AssetAcceptance::maximumLength + 1, {}, false, digestA) << QStringList() << cannotParse;
+        << DesktopAsset(mp3, {}, AssetAcceptance::maximumLength + 1, {}, false, digestA) << QStringList()
+        << cannotParse;
     QTest::newRow("length 0 without chunks") << requiredAsset(mul, 0, {}) << QStringList() << ok;
     QTest::newRow("length 0 with a chunk") << requiredAsset(mul, 0, hashes(1)) << QStringList() << cannotParse;
     QTest::newRow("1 MiB, one chunk") << requiredAsset(mul, 1048576, hashes(1)) << QStringList() << ok;
@@ -323,8 +327,8 @@ void TestAssetManifest::entryRules_data()
     QTest::newRow("optional .ogg") << optionalAsset(QStringLiteral("intro.ogg"), digestA) << QStringList()
                                    << cannotParse;
     QTest::newRow("optional with chunks") << optionalAsset(mp3, digestA, hashes(1)) << QStringList() << cannotParse;
-    QTest::newRow("upper-case digests")
-        << requiredAsset(mul, 5, {digestA.toUpper()}, digestB.toUpper()) << QStringList() << ok;
+    QTest::newRow("upper-case digests") << requiredAsset(mul, 5, {digestA.toUpper()}, digestB.toUpper())
+                                        << QStringList() << ok;
     QTest::newRow("sha256 of 63") << requiredAsset(mul, 5, hashes(1), digestB.left(63)) << QStringList() << cannotParse;
     QTest::newRow("sha256 of 65") << requiredAsset(mul, 5, hashes(1), digestB + QLatin1Char('0')) << QStringList()
                                   << cannotParse;
@@ -332,11 +336,10 @@ void TestAssetManifest::entryRules_data()
                                    << QStringList() << cannotParse;
     QTest::newRow("sha256 empty") << requiredAsset(mul, 5, hashes(1), QString()) << QStringList() << cannotParse;
     QTest::newRow("chunk of 63") << requiredAsset(mul, 5, {digestA.left(63)}) << QStringList() << cannotParse;
-    QTest::newRow("chunk of 65") << requiredAsset(mul, 5, {digestA + QLatin1Char('a')}) << QStringList()
-                                 << cannotParse;
-    QTest::newRow("second chunk with G")
-        << requiredAsset(mul, 1048577, {digestA, QString(digestA).replace(63, 1, QLatin1Char('G'))}) << QStringList()
-        << cannotParse;
+    QTest::newRow("chunk of 65") << requiredAsset(mul, 5, {digestA + QLatin1Char('a')}) << QStringList() << cannotParse;
+    QTest::newRow("second chunk with G") << requiredAsset(mul, 1048577,
+                                                          {digestA, QString(digestA).replace(63, 1, QLatin1Char('G'))})
+                                         << QStringList() << cannotParse;
     QTest::newRow("foreign url is the caller's")
         << DesktopAsset(mul, QStringLiteral("ftp://x"), 5, hashes(1), true, std::nullopt) << QStringList() << ok;
 }
@@ -373,7 +376,9 @@ void TestAssetManifest::relativePath_data()
                              "Müzik/şarkı.mp3", "Музыка/трек.mp3", "del\x7f"})
         QTest::newRow(path) << QString::fromUtf8(path) << true;
     for (const char *path : {"/a", "a/", "a//b", "", "./a", "a/../b", ".", "..", "a/.", "a\\b", "C:a", "a\tb",
-                             "a\x1f" "b", "a\nb"})
+                             "a\x1f"
+                             "b",
+                             "a\nb"})
         QTest::newRow(path) << QString::fromUtf8(path) << false;
     QTest::newRow("nul") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << false;
 }

@@ -57,9 +57,7 @@ class RecordingReader : public AssetReader
 {
 public:
     explicit RecordingReader(QByteArray bytes, qint64 failAt = -1, qint64 largestRead = -1)
-        : m_bytes(std::move(bytes))
-        , m_failAt(failAt)
-        , m_largestRead(largestRead)
+        : m_bytes(std::move(bytes)), m_failAt(failAt), m_largestRead(largestRead)
     {
     }
 
@@ -218,8 +216,8 @@ void TestAssetVerification::failures()
     QFETCH(FileSystemError::Operation, failure);
     const bool fails = answer;
     struct stat attributes = {};
-    if (fails && (::lstat(QFile::encodeName(location).constData(), &attributes) != 0 || !S_ISREG(attributes.st_mode)
-                  || attributes.st_size != 0))
+    if (fails && (::lstat(QFile::encodeName(location).constData(), &attributes) != 0 || !S_ISREG(attributes.st_mode) ||
+                  attributes.st_size != 0))
         QSKIP("this system has no such regular file of size 0");
     const DesktopAsset asset({}, {}, 0, {}, true, std::nullopt);
     const int descriptors = openDescriptors();
@@ -293,7 +291,8 @@ void TestAssetVerification::readFailuresPropagate()
     QFETCH(qint64, failAt);
     const QByteArray bytes = content(3 * mib);
     RecordingReader reader(bytes, failAt);
-    QVERIFY_THROWS_EXCEPTION(FileSystemError, AssetContent::matches(reader, describe(bytes, required, withSha256), mib));
+    QVERIFY_THROWS_EXCEPTION(FileSystemError,
+                             AssetContent::matches(reader, describe(bytes, required, withSha256), mib));
 }
 
 void TestAssetVerification::inBackground()

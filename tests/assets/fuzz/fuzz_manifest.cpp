@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(seen.contains(asset.path.toLower()));
         require(DesktopAssetDownloader::relativePath(asset.path) == asset.path);
         require(asset.length >= 0 && asset.length <= AssetAcceptance::maximumLength);
-        require(asset.required ? asset.chunkHashes.size() * AssetAcceptance::chunkSize >= asset.length
-                                     && asset.chunkHashes.size() * AssetAcceptance::chunkSize
-                                            < asset.length + AssetAcceptance::chunkSize
+        require(asset.required ? asset.chunkHashes.size() * AssetAcceptance::chunkSize >= asset.length &&
+                                     asset.chunkHashes.size() * AssetAcceptance::chunkSize <
+                                         asset.length + AssetAcceptance::chunkSize
                                : asset.chunkHashes.isEmpty());
         for (const QString &digest : asset.chunkHashes)
             require(AssetAcceptance::isDigestText(digest));

@@ -18,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         return 0;
     }
-    const bool safe = accepted == path && !path.isEmpty() && !path.startsWith(QLatin1Char('/'))
-                      && QDir::cleanPath(path) == path && path != QLatin1String("..")
-                      && !path.startsWith(QLatin1String("../")) && !path.contains(QLatin1Char('\\'))
-                      && !path.contains(QLatin1Char(':'));
+    const bool safe = accepted == path && !path.isEmpty() && !path.startsWith(QLatin1Char('/')) &&
+                      QDir::cleanPath(path) == path && path != QLatin1String("..") &&
+                      !path.startsWith(QLatin1String("../")) && !path.contains(QLatin1Char('\\')) &&
+                      !path.contains(QLatin1Char(':'));
     if (!safe)
         std::abort();
     return 0;

@@ -38,12 +38,14 @@ corpus=$work_dir/corpus_$target
 mkdir -p "$corpus"
 case $target in
 manifest)
-    digest=9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08
-    printf '{"locale":"tr","localeVersion":"1","uiMode":"native-controls","chunkSize":1048576,"fs":[%s,%s,%s]}' \
-        "{\"path\":\"tiledata.mul\",\"url\":\"https://cdn.morvane.test/objects/a\",\"length\":1048577,\"chunkHashes\":[\"$digest\",\"$digest\"],\"required\":true,\"sha256\":\"$digest\"}" \
-        "{\"path\":\"Music/a.mp3\",\"url\":\"u\",\"length\":5,\"chunkHashes\":[],\"required\":false,\"sha256\":\"$digest\"}" \
-        "{\"path\":\"x.ogg\",\"url\":\"u\",\"length\":-1,\"chunkHashes\":[],\"required\":false,\"sha256\":null}" \
-        > "$corpus/seed.json"
+    d=9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08
+    cat > "$corpus/seed.json" <<SEED
+{"locale":"tr","localeVersion":"1","uiMode":"native-controls","chunkSize":1048576,"fs":[
+{"path":"tiledata.mul","url":"https://cdn.morvane.test/objects/a","length":1048577,
+ "chunkHashes":["$d","$d"],"required":true,"sha256":"$d"},
+{"path":"Music/a.mp3","url":"u","length":5,"chunkHashes":[],"required":false,"sha256":"$d"},
+{"path":"x.ogg","url":"u","length":-1,"chunkHashes":[],"required":false,"sha256":null}]}
+SEED
     ;;
 relativepath)
     printf 'Music/theme.mp3' > "$corpus/seed1"
