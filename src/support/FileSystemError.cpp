@@ -12,6 +12,12 @@ QString FileSystemError::sourceText(Operation operation)
         return QStringLiteral("Dosya açılamadı: %1");
     case Operation::Read:
         return QStringLiteral("Dosya okunamadı: %1");
+    case Operation::Create:
+        return QStringLiteral("Dosya oluşturulamadı: %1");
+    case Operation::CreateDirectory:
+        return QStringLiteral("Klasör oluşturulamadı: %1");
+    case Operation::Copy:
+        return QStringLiteral("Dosya kopyalanamadı: %1");
     }
     return {};
 }

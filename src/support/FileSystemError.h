@@ -2,14 +2,18 @@
 
 #include "LauncherError.h"
 
-// A file that exists could not be opened or read. The text names the file; the system's own message is
-// kept out of it (English, and meaningless to a player) but the error number stays for diagnostics.
+// A file could not be opened, read, created or copied, or a directory could not be created. The text names
+// the file; the system's own message is kept out of it (English, and meaningless to a player) but the error
+// number stays for diagnostics.
 class FileSystemError : public LauncherError
 {
 public:
     enum class Operation {
         Open,
         Read,
+        Create,
+        CreateDirectory,
+        Copy,
     };
 
     FileSystemError(Operation operation, const QString &fileName, int systemError = 0);
