@@ -43,12 +43,12 @@ bool LaunchConfiguration::parse(const QByteArray &document, LaunchConfiguration 
     }
     const QJsonObject object = json.object();
     LaunchConfiguration c;
-    if (!readText(object, "origin", c.origin, error) || !readText(object, "transportUrl", c.transportUrl, error)
-        || !readText(object, "transportKey", c.transportKey, error) || !readText(object, "cookie", c.cookie, error)
-        || !readText(object, "locale", c.locale, error) || !readText(object, "uoDirectory", c.uoDirectory, error)
-        || !readText(object, "clientVersion", c.clientVersion, error)
-        || !readText(object, "gameSessionId", c.gameSessionId, error)
-        || !readText(object, "gameAccount", c.gameAccount, error)) {
+    if (!readText(object, "origin", c.origin, error) || !readText(object, "transportUrl", c.transportUrl, error) ||
+        !readText(object, "transportKey", c.transportKey, error) || !readText(object, "cookie", c.cookie, error) ||
+        !readText(object, "locale", c.locale, error) || !readText(object, "uoDirectory", c.uoDirectory, error) ||
+        !readText(object, "clientVersion", c.clientVersion, error) ||
+        !readText(object, "gameSessionId", c.gameSessionId, error) ||
+        !readText(object, "gameAccount", c.gameAccount, error)) {
         return false;
     }
     const QUrl transport(c.transportUrl, QUrl::StrictMode);
@@ -60,9 +60,9 @@ bool LaunchConfiguration::parse(const QByteArray &document, LaunchConfiguration 
     if (!macroSync.isUndefined()) {
         const QJsonObject sync = macroSync.toObject();
         QString ignored;
-        if (!macroSync.isObject() || sync.value(QLatin1String("version")).toInt(-1) != 1
-            || !readText(sync, "userId", ignored, error) || !readText(sync, "shardId", c.macroSyncShardId, error)
-            || !readText(sync, "csrf", ignored, error)) {
+        if (!macroSync.isObject() || sync.value(QLatin1String("version")).toInt(-1) != 1 ||
+            !readText(sync, "userId", ignored, error) || !readText(sync, "shardId", c.macroSyncShardId, error) ||
+            !readText(sync, "csrf", ignored, error)) {
             error = QStringLiteral("launch configuration field \"macroSync\" must hold version 1, userId, shardId "
                                    "and csrf");
             return false;

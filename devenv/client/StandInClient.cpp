@@ -3,9 +3,9 @@
 #include "ClientLog.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -13,11 +13,8 @@
 #include <QSslConfiguration>
 
 StandInClient::StandInClient(LaunchConfiguration configuration, QString markerPath, QString caFile, QObject *parent)
-    : QObject(parent)
-    , m_configuration(std::move(configuration))
-    , m_markerPath(std::move(markerPath))
-    , m_caFile(std::move(caFile))
-    , m_network(new QNetworkAccessManager(this))
+    : QObject(parent), m_configuration(std::move(configuration)), m_markerPath(std::move(markerPath)),
+      m_caFile(std::move(caFile)), m_network(new QNetworkAccessManager(this))
 {
 }
 
@@ -97,7 +94,8 @@ void StandInClient::onFinished()
         if (status != 0) {
             const QString error =
                 QJsonDocument::fromJson(m_reply->readAll()).object().value(QLatin1String("error")).toString();
-            ClientLog::error(QStringLiteral("the game transport refused the connection (HTTP %1) %2").arg(status).arg(error));
+            ClientLog::error(
+                QStringLiteral("the game transport refused the connection (HTTP %1) %2").arg(status).arg(error));
         } else {
             ClientLog::error(QStringLiteral("cannot reach the game transport: %1").arg(m_reply->errorString()));
         }

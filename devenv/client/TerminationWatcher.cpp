@@ -18,8 +18,7 @@ void onSignal(int)
 
 } // namespace
 
-TerminationWatcher::TerminationWatcher(QObject *parent)
-    : QObject(parent)
+TerminationWatcher::TerminationWatcher(QObject *parent) : QObject(parent)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0)
         return;
@@ -29,7 +28,9 @@ TerminationWatcher::TerminationWatcher(QObject *parent)
         [[maybe_unused]] const ssize_t read = ::read(signalSockets[1], &byte, 1);
         emit terminationRequested();
     });
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

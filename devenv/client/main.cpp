@@ -65,10 +65,13 @@ int main(int argc, char *argv[])
     StandInClient client(configuration, qEnvironmentVariable("CLASSICUO_PLATFORM_PROBE"), trustedCaFile());
     QObject::connect(&termination, &TerminationWatcher::terminationRequested, &client, &StandInClient::stop);
     // Queued: a failure inside start() is reported before the event loop runs, when exit() would be lost.
-    QObject::connect(&client, &StandInClient::finished, &application, [](int code) {
-        ClientLog::step(QStringLiteral("exiting"));
-        QCoreApplication::exit(code);
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        &client, &StandInClient::finished, &application,
+        [](int code) {
+            ClientLog::step(QStringLiteral("exiting"));
+            QCoreApplication::exit(code);
+        },
+        Qt::QueuedConnection);
     client.start();
     return application.exec();
 }

@@ -8,11 +8,7 @@
 class ApiError : public std::exception
 {
 public:
-    ApiError(int status, QString message)
-        : m_status(status)
-        , m_message(std::move(message))
-    {
-    }
+    ApiError(int status, QString message) : m_status(status), m_message(std::move(message)) {}
 
     int status() const { return m_status; }
     const QString &message() const { return m_message; }

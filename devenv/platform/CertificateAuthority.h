@@ -15,8 +15,7 @@ public:
     static CertificateAuthority loadOrCreate(const QString &directory);
 
     // Issues a new TLS server certificate for `hosts` and writes it (PEM) and its key (PEM, owner-only).
-    void issueServerCertificate(const QStringList &hosts, const QString &certificatePath,
-                                const QString &keyPath) const;
+    void issueServerCertificate(const QStringList &hosts, const QString &certificatePath, const QString &keyPath) const;
 
     QString certificatePath() const { return m_certificatePath; }
 

@@ -33,7 +33,8 @@ bool sendAll(int fd, const char *data, size_t length)
 
 void answer(int fd, const char *statusLine)
 {
-    const std::string text = std::string("HTTP/1.1 ") + statusLine + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    const std::string text =
+        std::string("HTTP/1.1 ") + statusLine + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     sendAll(fd, text.data(), text.size());
 }
 
@@ -115,10 +116,7 @@ void relay(int client, int server)
 
 } // namespace
 
-ConnectProxy::ConnectProxy(QHash<QString, quint16> routes)
-    : m_routes(std::move(routes))
-{
-}
+ConnectProxy::ConnectProxy(QHash<QString, quint16> routes) : m_routes(std::move(routes)) {}
 
 ConnectProxy::~ConnectProxy()
 {
@@ -136,10 +134,10 @@ quint16 ConnectProxy::listen(quint16 port)
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::listen(m_listener, 64) != 0) {
-        throw std::runtime_error(std::string("proxy: cannot listen on 127.0.0.1:") + std::to_string(port) + ": "
-                                 + std::strerror(errno));
+    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        ::listen(m_listener, 64) != 0) {
+        throw std::runtime_error(std::string("proxy: cannot listen on 127.0.0.1:") + std::to_string(port) + ": " +
+                                 std::strerror(errno));
     }
     socklen_t length = sizeof address;
     ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);

@@ -23,8 +23,7 @@ QByteArray scrypt(const QByteArray &password, const QByteArray &salt, quint64 n,
     const quint64 maxMemory = 64ull * 1024 * 1024;
     if (EVP_PBE_scrypt(password.constData(), size_t(password.size()),
                        reinterpret_cast<const unsigned char *>(salt.constData()), size_t(salt.size()), n, r, p,
-                       maxMemory, reinterpret_cast<unsigned char *>(out.data()), size_t(out.size()))
-        != 1) {
+                       maxMemory, reinterpret_cast<unsigned char *>(out.data()), size_t(out.size())) != 1) {
         throw std::runtime_error("scrypt failed");
     }
     return out;
@@ -51,8 +50,7 @@ QByteArray DevCrypto::sha256(QByteArrayView data)
     QByteArray out(digestLength, Qt::Uninitialized);
     unsigned int length = 0;
     if (EVP_Digest(data.data(), size_t(data.size()), reinterpret_cast<unsigned char *>(out.data()), &length,
-                   EVP_sha256(), nullptr)
-        != 1) {
+                   EVP_sha256(), nullptr) != 1) {
         throw std::runtime_error("sha256 failed");
     }
     return out;

@@ -41,12 +41,13 @@ QHash<QString, QString> localeVersions(const DevPlatformOptions &options)
             continue;
         }
         QFile pack(options.localesDirectory + QLatin1Char('/') + code + QStringLiteral(".json"));
-        const QJsonValue version = pack.open(QIODevice::ReadOnly)
-                                       ? QJsonDocument::fromJson(pack.readAll()).object().value(QStringLiteral("version"))
-                                       : QJsonValue();
+        const QJsonValue version =
+            pack.open(QIODevice::ReadOnly)
+                ? QJsonDocument::fromJson(pack.readAll()).object().value(QStringLiteral("version"))
+                : QJsonValue();
         if (!version.isString())
-            throw std::runtime_error("no \"version\" in the language pack " + pack.fileName().toStdString()
-                                     + " (give --locales or --locale-version)");
+            throw std::runtime_error("no \"version\" in the language pack " + pack.fileName().toStdString() +
+                                     " (give --locales or --locale-version)");
         versions.insert(code, version.toString());
     }
     return versions;
@@ -56,9 +57,8 @@ void configure(httplib::Server &server, const char *name)
 {
     server.new_task_queue = [] { return new httplib::ThreadPool(workerThreads); };
     server.set_payload_max_length(maxBodyLength);
-    server.set_error_handler([](const httplib::Request &, httplib::Response &response) {
-        JsonHttp::fillErrorBody(response);
-    });
+    server.set_error_handler(
+        [](const httplib::Request &, httplib::Response &response) { JsonHttp::fillErrorBody(response); });
     server.set_exception_handler([](const httplib::Request &, httplib::Response &response, std::exception_ptr) {
         JsonHttp::sendError(response, 500, QStringLiteral("Sunucuda beklenmeyen bir hata oluştu."));
     });
@@ -105,9 +105,7 @@ struct DevPlatform::Parts
     std::unique_ptr<ConnectProxy> proxy;
 };
 
-DevPlatform::DevPlatform(DevPlatformOptions options)
-    : m_options(std::move(options))
-    , m_parts(std::make_unique<Parts>())
+DevPlatform::DevPlatform(DevPlatformOptions options) : m_options(std::move(options)), m_parts(std::make_unique<Parts>())
 {
 }
 
@@ -152,10 +150,10 @@ int DevPlatform::run()
 
     p.accounts = std::make_unique<AccountEndpoints>(*p.state);
     p.mfa = std::make_unique<MfaEndpoints>(*p.state);
-    p.game = std::make_unique<GameEndpoints>(
-        *p.state, *p.data,
-        GameEndpoints::Settings{origin + QLatin1String(GameEndpoints::transportPath), o.clientVersion,
-                                QStringLiteral("morvane-dev")});
+    p.game =
+        std::make_unique<GameEndpoints>(*p.state, *p.data,
+                                        GameEndpoints::Settings{origin + QLatin1String(GameEndpoints::transportPath),
+                                                                o.clientVersion, QStringLiteral("morvane-dev")});
     p.content = std::make_unique<ContentHost>(*p.data);
     p.accounts->install(*p.platformServer);
     p.mfa->install(*p.platformServer);

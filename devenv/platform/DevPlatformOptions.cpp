@@ -19,6 +19,14 @@ quint16 portValue(const QCommandLineParser &parser, const QString &name)
     return quint16(port);
 }
 
+// QCommandLineParser does not show default values; the help text should.
+QCommandLineOption withDefault(const QString &name, const QString &description, const QString &valueName,
+                               const QString &value)
+{
+    return QCommandLineOption(name, description + QStringLiteral(" Default: ") + value + QLatin1Char('.'), valueName,
+                              value);
+}
+
 } // namespace
 
 DevPlatformOptions DevPlatformOptions::parse(const QStringList &arguments)
@@ -29,45 +37,46 @@ DevPlatformOptions DevPlatformOptions::parse(const QStringList &arguments)
         "Everything listens on 127.0.0.1 only. Point a client at it with https_proxy=http://127.0.0.1:<proxy port>\n"
         "and trust <ca-dir>/ca.pem. Accounts and sessions live in memory; the demo account is created at start."));
     parser.addHelpOption();
+    const auto text = [](const char *value) { return QString::fromUtf8(value); };
     parser.addOptions({
-        {QStringLiteral("state"), QStringLiteral("State folder (development CA, TLS certificate, demo data)."),
-         QStringLiteral("dir"), QStringLiteral("devstate")},
-        {QStringLiteral("ca-dir"), QStringLiteral("Folder of the development CA (ca.pem, ca-key.pem); created on first "
-                                                  "start, reused after. Default: the state folder."),
-         QStringLiteral("dir")},
-        {QStringLiteral("data"), QStringLiteral("Game data directory with one folder per language (en, tr, ru). "
-                                                "A demo set is generated there when it does not exist. "
-                                                "Default: <state>/gamedata."),
-         QStringLiteral("dir")},
-        {QStringLiteral("locales"), QStringLiteral("Folder of the launcher's language packs (<code>.json) whose "
-                                                   "\"version\" becomes each manifest's localeVersion."),
-         QStringLiteral("dir"), QStringLiteral(MORVANE_LOCALES_SOURCE_DIR)},
-        {QStringLiteral("locale-version"), QStringLiteral("Use this localeVersion for every language instead of "
-                                                          "reading the language packs."),
-         QStringLiteral("version")},
-        {QStringLiteral("proxy-port"), QStringLiteral("CONNECT proxy port on 127.0.0.1 (0: a free port)."),
-         QStringLiteral("port"), QStringLiteral("0")},
-        {QStringLiteral("proxy-port-file"), QStringLiteral("Write the proxy port to this file once everything is "
-                                                           "ready."),
-         QStringLiteral("file")},
-        {QStringLiteral("platform-port"), QStringLiteral("Port of the web platform's TLS server on 127.0.0.1 "
-                                                         "(0: a free port; reached through the proxy)."),
-         QStringLiteral("port"), QStringLiteral("0")},
-        {QStringLiteral("content-port"), QStringLiteral("Port of the content host's TLS server on 127.0.0.1 "
-                                                        "(0: a free port; reached through the proxy)."),
-         QStringLiteral("port"), QStringLiteral("0")},
-        {QStringLiteral("platform-host"), QStringLiteral("Host name of the web platform."), QStringLiteral("name"),
-         QStringLiteral("platform.morvane.test")},
-        {QStringLiteral("content-host"), QStringLiteral("Host name of the content host."), QStringLiteral("name"),
-         QStringLiteral("cdn.morvane.test")},
-        {QStringLiteral("demo-user"), QStringLiteral("User name of the demo account."), QStringLiteral("name"),
-         QStringLiteral("demo")},
-        {QStringLiteral("demo-email"), QStringLiteral("E-mail address of the demo account."),
-         QStringLiteral("email"), QStringLiteral("demo@morvane.test")},
-        {QStringLiteral("demo-password"), QStringLiteral("Password of the demo account (15 to 128 characters)."),
-         QStringLiteral("password"), QStringLiteral("morvane-demo-2026")},
-        {QStringLiteral("client-version"), QStringLiteral("Client version the shard announces."),
-         QStringLiteral("version"), QStringLiteral("7.0.102.3")},
+        withDefault(text("state"), text("State folder (development CA, TLS certificate, demo data)."), text("dir"),
+                    text("devstate")),
+        {text("ca-dir"),
+         text("Folder of the development CA (ca.pem, ca-key.pem); created on first start, reused after. "
+              "Default: the state folder."),
+         text("dir")},
+        {text("data"),
+         text("Game data directory with one folder per language (en, tr, ru). A demo set is generated there when "
+              "it does not exist. Default: <state>/gamedata."),
+         text("dir")},
+        withDefault(text("locales"),
+                    text("Folder of the launcher's language packs (<code>.json) whose \"version\" becomes each "
+                         "manifest's localeVersion."),
+                    text("dir"), text(MORVANE_LOCALES_SOURCE_DIR)),
+        {text("locale-version"), text("Use this localeVersion for every language instead of the language packs."),
+         text("version")},
+        withDefault(text("proxy-port"), text("CONNECT proxy port on 127.0.0.1 (0: a free port)."), text("port"),
+                    text("0")),
+        {text("proxy-port-file"), text("Write the proxy port to this file once everything is ready."), text("file")},
+        withDefault(text("platform-port"),
+                    text("Port of the web platform's TLS server on 127.0.0.1 (0: a free port; reached through the "
+                         "proxy)."),
+                    text("port"), text("0")),
+        withDefault(text("content-port"),
+                    text("Port of the content host's TLS server on 127.0.0.1 (0: a free port; reached through the "
+                         "proxy)."),
+                    text("port"), text("0")),
+        withDefault(text("platform-host"), text("Host name of the web platform."), text("name"),
+                    text("platform.morvane.test")),
+        withDefault(text("content-host"), text("Host name of the content host."), text("name"),
+                    text("cdn.morvane.test")),
+        withDefault(text("demo-user"), text("User name of the demo account."), text("name"), text("demo")),
+        withDefault(text("demo-email"), text("E-mail address of the demo account."), text("email"),
+                    text("demo@morvane.test")),
+        withDefault(text("demo-password"), text("Password of the demo account (15 to 128 characters)."),
+                    text("password"), text("morvane-demo-2026")),
+        withDefault(text("client-version"), text("Client version the shard announces."), text("version"),
+                    text("7.0.102.3")),
     });
     parser.process(arguments);
     if (!parser.positionalArguments().isEmpty()) {

@@ -48,8 +48,8 @@ QJsonObject GameData::buildManifest(const QString &locale, const QString &locale
                 throw std::runtime_error("cannot read " + path.toStdString());
             whole.addData(chunk);
             if (required)
-                chunkHashes.append(QString::fromLatin1(
-                    QCryptographicHash::hash(chunk, QCryptographicHash::Sha256).toHex()));
+                chunkHashes.append(
+                    QString::fromLatin1(QCryptographicHash::hash(chunk, QCryptographicHash::Sha256).toHex()));
         }
         const QString digest = QString::fromLatin1(whole.result().toHex());
         m_objects.insert(digest, path);

@@ -39,66 +39,68 @@ void requirePassword(const Account &account, const QJsonObject &body)
 
 } // namespace
 
-MfaEndpoints::MfaEndpoints(PlatformState &state)
-    : m_state(state)
-{
-}
+MfaEndpoints::MfaEndpoints(PlatformState &state) : m_state(state) {}
 
 void MfaEndpoints::install(httplib::Server &server)
 {
-    server.Post("/api/mfa/setup", JsonHttp::guarded([this](const httplib::Request &request, httplib::Response &response) {
-        const std::lock_guard lock(m_state.mutex);
-        const WebSession &session = m_state.requirePostSession(request);
-        const QJsonObject body = JsonHttp::body(request);
-        Account &account = m_state.accounts[session.accountId];
-        requirePassword(account, body);
-        if (!account.mfaSecret.isEmpty())
-            throw ApiError(409, QStringLiteral("İki adımlı doğrulama zaten açık."));
-        account.pendingMfaSecret = Totp::newSecret();
-        const QString uri = Totp::provisioningUri(account.pendingMfaSecret, account.username);
-        JsonHttp::send(response, 200, {
-                                          {QStringLiteral("secret"), Totp::base32(account.pendingMfaSecret)},
-                                          {QStringLiteral("otpauthUrl"), uri},
-                                          {QStringLiteral("qr"), QrImage::pngDataUri(uri)},
-                                      });
-    }));
+    server.Post("/api/mfa/setup",
+                JsonHttp::guarded([this](const httplib::Request &request, httplib::Response &response) {
+                    const std::lock_guard lock(m_state.mutex);
+                    const WebSession &session = m_state.requirePostSession(request);
+                    const QJsonObject body = JsonHttp::body(request);
+                    Account &account = m_state.accounts[session.accountId];
+                    requirePassword(account, body);
+                    if (!account.mfaSecret.isEmpty())
+                        throw ApiError(409, QStringLiteral("İki adımlı doğrulama zaten açık."));
+                    account.pendingMfaSecret = Totp::newSecret();
+                    const QString uri = Totp::provisioningUri(account.pendingMfaSecret, account.username);
+                    JsonHttp::send(response, 200,
+                                   {
+                                       {QStringLiteral("secret"), Totp::base32(account.pendingMfaSecret)},
+                                       {QStringLiteral("otpauthUrl"), uri},
+                                       {QStringLiteral("qr"), QrImage::pngDataUri(uri)},
+                                   });
+                }));
 
-    server.Post("/api/mfa/enable", JsonHttp::guarded([this](const httplib::Request &request, httplib::Response &response) {
-        const std::lock_guard lock(m_state.mutex);
-        const WebSession &session = m_state.requirePostSession(request);
-        const QJsonObject body = JsonHttp::body(request);
-        const QString code = JsonHttp::text(body, QStringLiteral("code"));
-        Account &account = m_state.accounts[session.accountId];
-        if (!account.mfaSecret.isEmpty())
-            throw ApiError(409, QStringLiteral("İki adımlı doğrulama zaten açık."));
-        if (account.pendingMfaSecret.isEmpty())
-            throw ApiError(409, QStringLiteral("Önce iki adımlı doğrulama kurulumunu başlatın."));
-        if (!Totp::verify(account.pendingMfaSecret, code, QDateTime::currentSecsSinceEpoch()))
-            throw ApiError(400, QStringLiteral("Doğrulama kodu hatalı."));
-        account.mfaSecret = account.pendingMfaSecret;
-        account.pendingMfaSecret.clear();
-        account.recoveryCodeDigests.clear();
-        QJsonArray codes;
-        for (int i = 0; i < recoveryCodeCount; ++i) {
-            const QString recoveryCode = newRecoveryCode();
-            account.recoveryCodeDigests << DevCrypto::sha256(recoveryCode.toUtf8());
-            codes.append(recoveryCode);
-        }
-        JsonHttp::send(response, 200, {{QStringLiteral("recoveryCodes"), codes}, {QStringLiteral("mfaEnabled"), true}});
-    }));
+    server.Post("/api/mfa/enable",
+                JsonHttp::guarded([this](const httplib::Request &request, httplib::Response &response) {
+                    const std::lock_guard lock(m_state.mutex);
+                    const WebSession &session = m_state.requirePostSession(request);
+                    const QJsonObject body = JsonHttp::body(request);
+                    const QString code = JsonHttp::text(body, QStringLiteral("code"));
+                    Account &account = m_state.accounts[session.accountId];
+                    if (!account.mfaSecret.isEmpty())
+                        throw ApiError(409, QStringLiteral("İki adımlı doğrulama zaten açık."));
+                    if (account.pendingMfaSecret.isEmpty())
+                        throw ApiError(409, QStringLiteral("Önce iki adımlı doğrulama kurulumunu başlatın."));
+                    if (!Totp::verify(account.pendingMfaSecret, code, QDateTime::currentSecsSinceEpoch()))
+                        throw ApiError(400, QStringLiteral("Doğrulama kodu hatalı."));
+                    account.mfaSecret = account.pendingMfaSecret;
+                    account.pendingMfaSecret.clear();
+                    account.recoveryCodeDigests.clear();
+                    QJsonArray codes;
+                    for (int i = 0; i < recoveryCodeCount; ++i) {
+                        const QString recoveryCode = newRecoveryCode();
+                        account.recoveryCodeDigests << DevCrypto::sha256(recoveryCode.toUtf8());
+                        codes.append(recoveryCode);
+                    }
+                    JsonHttp::send(response, 200,
+                                   {{QStringLiteral("recoveryCodes"), codes}, {QStringLiteral("mfaEnabled"), true}});
+                }));
 
-    server.Post("/api/mfa/disable", JsonHttp::guarded([this](const httplib::Request &request, httplib::Response &response) {
-        const std::lock_guard lock(m_state.mutex);
-        const WebSession &session = m_state.requirePostSession(request);
-        const QJsonObject body = JsonHttp::body(request);
-        const QString code = JsonHttp::text(body, QStringLiteral("code"));
-        Account &account = m_state.accounts[session.accountId];
-        requirePassword(account, body);
-        if (account.mfaSecret.isEmpty())
-            throw ApiError(409, QStringLiteral("İki adımlı doğrulama zaten kapalı."));
-        AccountEndpoints::requireSecondFactor(account, code);
-        account.mfaSecret.clear();
-        account.recoveryCodeDigests.clear();
-        JsonHttp::send(response, 200, {{QStringLiteral("ok"), true}, {QStringLiteral("mfaEnabled"), false}});
-    }));
+    server.Post(
+        "/api/mfa/disable", JsonHttp::guarded([this](const httplib::Request &request, httplib::Response &response) {
+            const std::lock_guard lock(m_state.mutex);
+            const WebSession &session = m_state.requirePostSession(request);
+            const QJsonObject body = JsonHttp::body(request);
+            const QString code = JsonHttp::text(body, QStringLiteral("code"));
+            Account &account = m_state.accounts[session.accountId];
+            requirePassword(account, body);
+            if (account.mfaSecret.isEmpty())
+                throw ApiError(409, QStringLiteral("İki adımlı doğrulama zaten kapalı."));
+            AccountEndpoints::requireSecondFactor(account, code);
+            account.mfaSecret.clear();
+            account.recoveryCodeDigests.clear();
+            JsonHttp::send(response, 200, {{QStringLiteral("ok"), true}, {QStringLiteral("mfaEnabled"), false}});
+        }));
 }

@@ -17,9 +17,7 @@ constexpr std::chrono::seconds signInLockout(60);
 } // namespace
 
 PlatformState::PlatformState(QString origin, TransportHub &hub)
-    : throttle(maxSignInFailures, signInLockout)
-    , transports(hub)
-    , m_origin(std::move(origin))
+    : throttle(maxSignInFailures, signInLockout), transports(hub), m_origin(std::move(origin))
 {
 }
 
@@ -27,8 +25,8 @@ Account *PlatformState::findAccount(const QString &identity)
 {
     const QString wanted = identity.trimmed();
     for (Account &account : accounts) {
-        if (account.username.compare(wanted, Qt::CaseInsensitive) == 0
-            || account.email.compare(wanted, Qt::CaseInsensitive) == 0) {
+        if (account.username.compare(wanted, Qt::CaseInsensitive) == 0 ||
+            account.email.compare(wanted, Qt::CaseInsensitive) == 0) {
             return &account;
         }
     }
@@ -44,9 +42,8 @@ bool PlatformState::usernameTaken(const QString &username) const
 
 bool PlatformState::emailTaken(const QString &email) const
 {
-    return std::any_of(accounts.cbegin(), accounts.cend(), [&](const Account &account) {
-        return account.email.compare(email, Qt::CaseInsensitive) == 0;
-    });
+    return std::any_of(accounts.cbegin(), accounts.cend(),
+                       [&](const Account &account) { return account.email.compare(email, Qt::CaseInsensitive) == 0; });
 }
 
 Account &PlatformState::createAccount(const QString &username, const QString &email, const QString &password)

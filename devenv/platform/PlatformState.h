@@ -20,8 +20,8 @@ struct Account
     QString username;
     QString email;
     QString passwordHash;
-    QByteArray mfaSecret;        // empty while two-step verification is off
-    QByteArray pendingMfaSecret; // an enrollment that was started but not confirmed yet
+    QByteArray mfaSecret;                  // empty while two-step verification is off
+    QByteArray pendingMfaSecret;           // an enrollment that was started but not confirmed yet
     QList<QByteArray> recoveryCodeDigests; // SHA-256 of each unused recovery code
 };
 

@@ -1,8 +1,7 @@
 #include "SignInThrottle.h"
 
 SignInThrottle::SignInThrottle(int maxFailures, std::chrono::seconds lockout)
-    : m_maxFailures(maxFailures)
-    , m_lockout(lockout)
+    : m_maxFailures(maxFailures), m_lockout(lockout)
 {
 }
 

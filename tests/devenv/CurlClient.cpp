@@ -7,8 +7,7 @@
 #include <QProcess>
 
 CurlClient::CurlClient(const DevPlatformProcess &platform, const QString &cookieJar)
-    : m_platform(platform)
-    , m_cookieJar(cookieJar)
+    : m_platform(platform), m_cookieJar(cookieJar)
 {
 }
 
@@ -30,8 +29,11 @@ CurlClient::Answer CurlClient::post(const QString &path, const QByteArray &body,
     file.open(QIODevice::WriteOnly);
     file.write(body);
     file.close();
-    QStringList arguments{QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("-H"),
-                          QStringLiteral("Content-Type: application/json"), QStringLiteral("--data-binary"),
+    QStringList arguments{QStringLiteral("-X"),
+                          QStringLiteral("POST"),
+                          QStringLiteral("-H"),
+                          QStringLiteral("Content-Type: application/json"),
+                          QStringLiteral("--data-binary"),
                           QLatin1Char('@') + bodyFile};
     if (withOrigin)
         arguments << QStringLiteral("-H") << QStringLiteral("Origin: ") + QString::fromLatin1(origin);
@@ -79,8 +81,8 @@ CurlClient::Answer CurlClient::run(const QStringList &arguments, const QString &
                QStringList{QStringLiteral("-sS"), QStringLiteral("--proxy"), m_platform.proxyUrl(),
                            QStringLiteral("--noproxy"), QString(), QStringLiteral("--cacert"), m_platform.caFile(),
                            QStringLiteral("-c"), m_cookieJar, QStringLiteral("-b"), m_cookieJar, QStringLiteral("-o"),
-                           outputFile, QStringLiteral("-w"), QStringLiteral("%{http_code}")}
-                   + arguments);
+                           outputFile, QStringLiteral("-w"), QStringLiteral("%{http_code}")} +
+                   arguments);
     Answer answer;
     if (!curl.waitForFinished(60000))
         return answer;

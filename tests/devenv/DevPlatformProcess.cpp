@@ -29,9 +29,9 @@ bool DevPlatformProcess::start(const QStringList &arguments)
 {
     const QString portFile = m_state.path() + QStringLiteral("/proxy-port");
     QFile::remove(portFile);
-    m_process.start(QStringLiteral(MORVANE_DEVPLATFORM),
-                    QStringList{QStringLiteral("--state"), m_state.path(), QStringLiteral("--proxy-port-file"), portFile}
-                        + arguments);
+    m_process.start(QStringLiteral(MORVANE_DEVPLATFORM), QStringList{QStringLiteral("--state"), m_state.path(),
+                                                                     QStringLiteral("--proxy-port-file"), portFile} +
+                                                             arguments);
     if (!m_process.waitForStarted()) {
         m_error = m_process.errorString();
         return false;

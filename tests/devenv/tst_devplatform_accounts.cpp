@@ -91,10 +91,10 @@ void TestDevPlatformAccounts::registrationStartsASession()
     CurlClient other = client(QStringLiteral("other"));
     for (const auto &[username, email] : {std::pair{QStringLiteral("AYLA_1"), QStringLiteral("new@example.test")},
                                           std::pair{QStringLiteral("Ayla_2"), QStringLiteral("ayla_1@EXAMPLE.test")}}) {
-        const auto duplicate = other.post(QStringLiteral("/api/register"),
-                                          QJsonObject{{QStringLiteral("username"), username},
-                                                      {QStringLiteral("email"), email},
-                                                      {QStringLiteral("password"), demoPassword}});
+        const auto duplicate =
+            other.post(QStringLiteral("/api/register"), QJsonObject{{QStringLiteral("username"), username},
+                                                                    {QStringLiteral("email"), email},
+                                                                    {QStringLiteral("password"), demoPassword}});
         QCOMPARE(duplicate.status, 409);
         QVERIFY(!duplicate.error().isEmpty());
     }
@@ -122,7 +122,8 @@ void TestDevPlatformAccounts::registrationRules_data()
     QTest::newRow("name of two letters") << QStringLiteral("ab") << QStringLiteral("x@y.z") << good << 400;
     QTest::newRow("name starting with a digit") << QStringLiteral("1abc") << QStringLiteral("x@y.z") << good << 400;
     QTest::newRow("name with a hyphen") << QStringLiteral("ab-c") << QStringLiteral("x@y.z") << good << 400;
-    QTest::newRow("name of 25 characters") << QStringLiteral("a").repeated(25) << QStringLiteral("x@y.z") << good << 400;
+    QTest::newRow("name of 25 characters")
+        << QStringLiteral("a").repeated(25) << QStringLiteral("x@y.z") << good << 400;
     QTest::newRow("e-mail without a dot") << QStringLiteral("abcd") << QStringLiteral("x@yz") << good << 400;
     QTest::newRow("e-mail with a space") << QStringLiteral("abcd") << QStringLiteral("x @y.z") << good << 400;
     QTest::newRow("e-mail of 255 characters")
@@ -139,10 +140,10 @@ void TestDevPlatformAccounts::registrationRules()
     QFETCH(QString, password);
     QFETCH(int, status);
     CurlClient browser = client(QStringLiteral("rules-") + QString::fromLatin1(QTest::currentDataTag()));
-    const auto answer = browser.post(QStringLiteral("/api/register"),
-                                     QJsonObject{{QStringLiteral("username"), username},
-                                                 {QStringLiteral("email"), email},
-                                                 {QStringLiteral("password"), password}});
+    const auto answer =
+        browser.post(QStringLiteral("/api/register"), QJsonObject{{QStringLiteral("username"), username},
+                                                                  {QStringLiteral("email"), email},
+                                                                  {QStringLiteral("password"), password}});
     QCOMPARE(answer.status, status);
     if (status != 201)
         QVERIFY(!answer.error().isEmpty());
@@ -160,8 +161,8 @@ void TestDevPlatformAccounts::badInputGetsAJsonError_data()
     const QByteArray play = R"({"locale":"tr"})";
     QTest::newRow("malformed JSON") << "/api/login" << QByteArray(R"({"identity": "demo",)") << QStringList() << true
                                     << true << 400;
-    QTest::newRow("array instead of object") << "/api/login" << QByteArray("[1,2]") << QStringList() << true << true
-                                             << 400;
+    QTest::newRow("array instead of object")
+        << "/api/login" << QByteArray("[1,2]") << QStringList() << true << true << 400;
     QTest::newRow("empty body") << "/api/register" << QByteArray() << QStringList() << true << true << 400;
     QTest::newRow("number as identity") << "/api/login" << QByteArray(R"({"identity":5,"password":"x"})")
                                         << QStringList() << true << true << 400;
@@ -204,8 +205,13 @@ void TestDevPlatformAccounts::badInputGetsAJsonError()
 void TestDevPlatformAccounts::twoStepVerification()
 {
     CurlClient browser = registered(QStringLiteral("mfa_user"));
-    QCOMPARE(browser.post(QStringLiteral("/api/mfa/setup"), QJsonObject{{QStringLiteral("password"), QStringLiteral("wrong-password-123")}}).status, 400);
-    const auto setup = browser.post(QStringLiteral("/api/mfa/setup"), QJsonObject{{QStringLiteral("password"), demoPassword}});
+    QCOMPARE(browser
+                 .post(QStringLiteral("/api/mfa/setup"),
+                       QJsonObject{{QStringLiteral("password"), QStringLiteral("wrong-password-123")}})
+                 .status,
+             400);
+    const auto setup =
+        browser.post(QStringLiteral("/api/mfa/setup"), QJsonObject{{QStringLiteral("password"), demoPassword}});
     QCOMPARE(setup.status, 200);
     const QString secret = setup.json.value(QStringLiteral("secret")).toString();
     QVERIFY(QRegularExpression(QStringLiteral("^[A-Z2-7]{32}$")).match(secret).hasMatch());
@@ -224,8 +230,12 @@ void TestDevPlatformAccounts::twoStepVerification()
                                      "&digits=6&period=30")
                           .arg(secret));
 
-    QCOMPARE(browser.post(QStringLiteral("/api/mfa/enable"), QJsonObject{{QStringLiteral("code"), QStringLiteral("12345")}}).status, 400);
-    const auto enabled = browser.post(QStringLiteral("/api/mfa/enable"), QJsonObject{{QStringLiteral("code"), totpCode(secret)}});
+    QCOMPARE(
+        browser.post(QStringLiteral("/api/mfa/enable"), QJsonObject{{QStringLiteral("code"), QStringLiteral("12345")}})
+            .status,
+        400);
+    const auto enabled =
+        browser.post(QStringLiteral("/api/mfa/enable"), QJsonObject{{QStringLiteral("code"), totpCode(secret)}});
     QCOMPARE(enabled.status, 200);
     const QJsonArray recoveryCodes = enabled.json.value(QStringLiteral("recoveryCodes")).toArray();
     QCOMPARE(recoveryCodes.size(), 10);
@@ -248,9 +258,25 @@ void TestDevPlatformAccounts::twoStepVerification()
         QCOMPARE(reused.error(), QStringLiteral("Doğrulama kodu hatalı."));
     }
 
+    // Changing the password needs a code too.
+    const auto withoutSecondFactor =
+        browser.post(QStringLiteral("/api/password"), QJsonObject{{QStringLiteral("currentPassword"), demoPassword},
+                                                                  {QStringLiteral("password"), demoPassword},
+                                                                  {QStringLiteral("code"), QString()}});
+    QCOMPARE(withoutSecondFactor.status, 401);
+    QCOMPARE(withoutSecondFactor.error(), QStringLiteral("Doğrulama kodu gerekli."));
+
     // Switching off needs the password and a code.
-    QCOMPARE(browser.post(QStringLiteral("/api/mfa/disable"), QJsonObject{{QStringLiteral("password"), demoPassword}, {QStringLiteral("code"), QString()}}).status, 401);
-    QCOMPARE(browser.post(QStringLiteral("/api/mfa/disable"), QJsonObject{{QStringLiteral("password"), demoPassword}, {QStringLiteral("code"), totpCode(secret)}}).status, 200);
+    QCOMPARE(browser
+                 .post(QStringLiteral("/api/mfa/disable"),
+                       QJsonObject{{QStringLiteral("password"), demoPassword}, {QStringLiteral("code"), QString()}})
+                 .status,
+             401);
+    QCOMPARE(browser
+                 .post(QStringLiteral("/api/mfa/disable"), QJsonObject{{QStringLiteral("password"), demoPassword},
+                                                                       {QStringLiteral("code"), totpCode(secret)}})
+                 .status,
+             200);
     QCOMPARE(client(QStringLiteral("r4")).signIn(QStringLiteral("mfa_user"), demoPassword).status, 200);
 }
 
@@ -260,14 +286,15 @@ void TestDevPlatformAccounts::passwordChangeEndsOtherSessions()
     CurlClient second = client(QStringLiteral("changer-second"));
     QCOMPARE(second.signIn(QStringLiteral("changer"), demoPassword).status, 200);
     const QString newPassword = QStringLiteral("another-long-password-2");
-    const auto wrongCurrent = first.post(QStringLiteral("/api/password"),
-                                         QJsonObject{{QStringLiteral("currentPassword"), newPassword},
-                                                     {QStringLiteral("password"), newPassword},
-                                                     {QStringLiteral("code"), QString()}});
+    const auto wrongCurrent =
+        first.post(QStringLiteral("/api/password"), QJsonObject{{QStringLiteral("currentPassword"), newPassword},
+                                                                {QStringLiteral("password"), newPassword},
+                                                                {QStringLiteral("code"), QString()}});
     QCOMPARE(wrongCurrent.status, 400);
     QCOMPARE(second.get(QStringLiteral("/api/session")).status, 200);
 
-    QCOMPARE(first.post(QStringLiteral("/api/password"), QJsonObject{{QStringLiteral("currentPassword"), demoPassword},
+    QCOMPARE(first
+                 .post(QStringLiteral("/api/password"), QJsonObject{{QStringLiteral("currentPassword"), demoPassword},
                                                                     {QStringLiteral("password"), newPassword},
                                                                     {QStringLiteral("code"), QString()}})
                  .status,

@@ -84,8 +84,9 @@ void TestDevPlatformGame::manifestPerLanguage()
     QFETCH(QString, locale);
     CurlClient browser(m_platform, m_work.filePath(QStringLiteral("manifest-") + locale));
     QCOMPARE(browser.signIn(QStringLiteral("demo"), password).status, 200);
-    QCOMPARE(browser.post(QStringLiteral("/api/play"), QJsonObject{{QStringLiteral("locale"), locale},
-                                                                   {QStringLiteral("prepareOnly"), true}})
+    QCOMPARE(browser
+                 .post(QStringLiteral("/api/play"),
+                       QJsonObject{{QStringLiteral("locale"), locale}, {QStringLiteral("prepareOnly"), true}})
                  .status,
              200);
     const auto answer = browser.get(QStringLiteral("/local/mobile-assets?locale=") + locale);
@@ -106,7 +107,8 @@ void TestDevPlatformGame::manifestPerLanguage()
         const QString sha256 = entry.value(QStringLiteral("sha256")).toString();
         QVERIFY2(entry.value(QStringLiteral("required")).isBool(), qPrintable(path));
         QCOMPARE(sha256.size(), 64);
-        QCOMPARE(entry.value(QStringLiteral("url")).toString(), QStringLiteral("https://cdn.morvane.test/objects/") + sha256);
+        QCOMPARE(entry.value(QStringLiteral("url")).toString(),
+                 QStringLiteral("https://cdn.morvane.test/objects/") + sha256);
         QCOMPARE(required, !path.endsWith(QLatin1String(".mp3")));
         QCOMPARE(chunks.size(), required ? (length + 1048575) / 1048576 : 0);
         tiledata |= required && path == u"tiledata.mul";
@@ -161,8 +163,8 @@ void TestDevPlatformGame::objectsMatchTheirDigests()
 void TestDevPlatformGame::gameDataNeedsASession()
 {
     CurlClient stranger(m_platform, m_work.filePath(QStringLiteral("stranger")));
-    for (const QString &path : {QStringLiteral("/local/mobile-assets?locale=tr"), QStringLiteral("/local/mobile-config"),
-                                QStringLiteral("/api/play//status")}) {
+    for (const QString &path : {QStringLiteral("/local/mobile-assets?locale=tr"),
+                                QStringLiteral("/local/mobile-config"), QStringLiteral("/api/play//status")}) {
         const auto answer = stranger.get(path);
         QCOMPARE(answer.status, path.contains(QLatin1String("//")) ? 404 : 401);
         QVERIFY(!answer.error().isEmpty());
@@ -175,11 +177,12 @@ TestDevPlatformGame::Launch TestDevPlatformGame::openGameSession(CurlClient &bro
     if (browser.signIn(QStringLiteral("demo"), password).status != 200)
         return launch;
     const QJsonObject user = browser.get(QStringLiteral("/api/session")).json.value(QStringLiteral("user")).toObject();
-    browser.post(QStringLiteral("/api/play"), QJsonObject{{QStringLiteral("locale"), QStringLiteral("tr")},
-                                                          {QStringLiteral("prepareOnly"), true}});
-    launch.gameSessionId = browser.post(QStringLiteral("/api/play"), QJsonObject{{QStringLiteral("locale"), QStringLiteral("tr")}})
-                               .json.value(QStringLiteral("id"))
-                               .toString();
+    browser.post(QStringLiteral("/api/play"),
+                 QJsonObject{{QStringLiteral("locale"), QStringLiteral("tr")}, {QStringLiteral("prepareOnly"), true}});
+    launch.gameSessionId =
+        browser.post(QStringLiteral("/api/play"), QJsonObject{{QStringLiteral("locale"), QStringLiteral("tr")}})
+            .json.value(QStringLiteral("id"))
+            .toString();
     const QJsonObject config = browser.get(QStringLiteral("/local/mobile-config")).json;
     const QJsonObject transport = config.value(QStringLiteral("transport")).toObject();
     launch.configuration = QJsonObject{
@@ -194,10 +197,11 @@ TestDevPlatformGame::Launch TestDevPlatformGame::openGameSession(CurlClient &bro
         {QStringLiteral("clientVersion"), config.value(QStringLiteral("shard"))[QStringLiteral("clientVersion")]},
         {QStringLiteral("gameSessionId"), launch.gameSessionId},
         {QStringLiteral("gameAccount"), user.value(QStringLiteral("gameAccount"))},
-        {QStringLiteral("macroSync"), QJsonObject{{QStringLiteral("version"), 1},
-                                                  {QStringLiteral("userId"), user.value(QStringLiteral("id"))},
-                                                  {QStringLiteral("shardId"), config.value(QStringLiteral("macroSync"))[QStringLiteral("shardId")]},
-                                                  {QStringLiteral("csrf"), browser.csrf()}}},
+        {QStringLiteral("macroSync"),
+         QJsonObject{{QStringLiteral("version"), 1},
+                     {QStringLiteral("userId"), user.value(QStringLiteral("id"))},
+                     {QStringLiteral("shardId"), config.value(QStringLiteral("macroSync"))[QStringLiteral("shardId")]},
+                     {QStringLiteral("csrf"), browser.csrf()}}},
     };
     return launch;
 }
@@ -207,14 +211,16 @@ void TestDevPlatformGame::gameSessionAndDesktopConfiguration()
     CurlClient browser(m_platform, m_work.filePath(QStringLiteral("config")));
     QCOMPARE(browser.signIn(QStringLiteral("demo"), password).status, 200);
     // Preparing opens no game session.
-    QCOMPARE(browser.post(QStringLiteral("/api/play"), QJsonObject{{QStringLiteral("locale"), QStringLiteral("ru")},
-                                                                   {QStringLiteral("prepareOnly"), true}})
+    QCOMPARE(browser
+                 .post(QStringLiteral("/api/play"), QJsonObject{{QStringLiteral("locale"), QStringLiteral("ru")},
+                                                                {QStringLiteral("prepareOnly"), true}})
                  .status,
              200);
     QVERIFY(browser.cookie(QStringLiteral("__Host-gp_game")).isEmpty());
     QCOMPARE(browser.get(QStringLiteral("/local/mobile-config")).status, 404);
 
-    const auto play = browser.post(QStringLiteral("/api/play"), QJsonObject{{QStringLiteral("locale"), QStringLiteral("ru")}});
+    const auto play =
+        browser.post(QStringLiteral("/api/play"), QJsonObject{{QStringLiteral("locale"), QStringLiteral("ru")}});
     QCOMPARE(play.status, 200);
     const QString id = play.json.value(QStringLiteral("id")).toString();
     QVERIFY(!id.isEmpty());
@@ -225,7 +231,8 @@ void TestDevPlatformGame::gameSessionAndDesktopConfiguration()
     QCOMPARE(config.json.value(QStringLiteral("gameSessionId")).toString(), id);
     QCOMPARE(config.json.value(QStringLiteral("locale")).toString(), QStringLiteral("ru"));
     const QJsonObject transport = config.json.value(QStringLiteral("transport")).toObject();
-    QVERIFY(transport.value(QStringLiteral("url")).toString().startsWith(QLatin1String("https://platform.morvane.test/")));
+    QVERIFY(
+        transport.value(QStringLiteral("url")).toString().startsWith(QLatin1String("https://platform.morvane.test/")));
     QVERIFY(!transport.value(QStringLiteral("key")).toString().isEmpty());
     const QJsonObject shard = config.json.value(QStringLiteral("shard")).toObject();
     QVERIFY(shard.value(QStringLiteral("clientVersion")).isString());
@@ -265,7 +272,7 @@ void TestDevPlatformGame::clientConfirmsCharactersAndLogoutClosesIt()
     QProcess client;
     startClient(client, launch.configuration, marker);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker) || client.state() == QProcess::NotRunning, 30000);
-    QVERIFY2(QFile::exists(marker), client.readAll().constData());
+    QVERIFY(QFile::exists(marker));
     const auto status = browser.get(QStringLiteral("/api/play/") + launch.gameSessionId + QStringLiteral("/status"));
     QCOMPARE(status.json.value(QStringLiteral("state")).toString(), QStringLiteral("characters"));
     QVERIFY(!QFile::exists(marker + QStringLiteral(".disconnected")));
@@ -280,7 +287,8 @@ void TestDevPlatformGame::clientConfirmsCharactersAndLogoutClosesIt()
     const QString log = QString::fromUtf8(client.readAllStandardOutput() + client.readAllStandardError());
     QVERIFY2(log.count(u'\n') >= 5, qPrintable(log));
     QStringList secrets{launch.configuration.value(QStringLiteral("transportKey")).toString()};
-    for (const QString &cookie : launch.configuration.value(QStringLiteral("cookie")).toString().split(QStringLiteral("; ")))
+    for (const QString &cookie :
+         launch.configuration.value(QStringLiteral("cookie")).toString().split(QStringLiteral("; ")))
         secrets << cookie.section(u'=', 1);
     QCOMPARE(secrets.size(), 3);
     for (const QString &secret : std::as_const(secrets)) {
@@ -315,8 +323,10 @@ void TestDevPlatformGame::clientRefusesAnIncompleteConfiguration_data()
         QTest::addRow("without %s", key) << QString::fromLatin1(key) << QJsonValue(QJsonValue::Undefined);
     }
     QTest::newRow("number as gameSessionId") << QStringLiteral("gameSessionId") << QJsonValue(5);
-    QTest::newRow("data directory without tiledata.mul") << QStringLiteral("uoDirectory") << QJsonValue(QDir::tempPath() + QStringLiteral("/no-such-dir"));
-    QTest::newRow("macroSync of version 2") << QStringLiteral("macroSync") << QJsonValue(QJsonObject{{QStringLiteral("version"), 2}});
+    QTest::newRow("data directory without tiledata.mul")
+        << QStringLiteral("uoDirectory") << QJsonValue(QDir::tempPath() + QStringLiteral("/no-such-dir"));
+    QTest::newRow("macroSync of version 2")
+        << QStringLiteral("macroSync") << QJsonValue(QJsonObject{{QStringLiteral("version"), 2}});
 }
 
 void TestDevPlatformGame::clientRefusesAnIncompleteConfiguration()
