@@ -171,14 +171,15 @@ void ConnectProxy::acceptLoop()
             return;
         }
         // One thread per tunnel: tunnels are few and long-lived (the game transport stays open).
-        std::thread([this, client] {
-            serve(client);
+        // The thread gets its own copy of the routes: it may outlive this object while the process ends.
+        std::thread([routes = m_routes, client] {
+            serve(routes, client);
             ::close(client);
         }).detach();
     }
 }
 
-void ConnectProxy::serve(int client) const
+void ConnectProxy::serve(const QHash<QString, quint16> &routes, int client)
 {
     std::string head;
     std::string rest;
@@ -199,8 +200,8 @@ void ConnectProxy::serve(int client) const
     }
     const QString target =
         QString::fromStdString(requestLine.substr(firstSpace + 1, secondSpace - firstSpace - 1)).toLower();
-    const auto route = m_routes.constFind(target);
-    if (route == m_routes.constEnd()) {
+    const auto route = routes.constFind(target);
+    if (route == routes.constEnd()) {
         answer(client, "403 Forbidden");
         return;
     }

@@ -23,7 +23,7 @@ public:
 
 private:
     void acceptLoop();
-    void serve(int client) const;
+    static void serve(const QHash<QString, quint16> &routes, int client);
 
     QHash<QString, quint16> m_routes;
     int m_listener = -1;
