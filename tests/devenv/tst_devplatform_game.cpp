@@ -45,6 +45,8 @@ private slots:
     void manifestPerLanguage();
     void objectsMatchTheirDigests();
     void gameDataNeedsASession();
+    void proxyReachesOnlyTheTwoHosts_data();
+    void proxyReachesOnlyTheTwoHosts();
     void gameSessionAndDesktopConfiguration();
     void clientConfirmsCharactersAndLogoutClosesIt();
     void clientEndsOnTerminateRequest();
@@ -169,6 +171,33 @@ void TestDevPlatformGame::gameDataNeedsASession()
         QCOMPARE(answer.status, path.contains(QLatin1String("//")) ? 404 : 401);
         QVERIFY(!answer.error().isEmpty());
     }
+}
+
+void TestDevPlatformGame::proxyReachesOnlyTheTwoHosts_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("connectStatus");
+    QTest::newRow("platform") << QStringLiteral("https://platform.morvane.test/api/session") << QStringLiteral("200");
+    QTest::newRow("content host") << QStringLiteral("https://cdn.morvane.test/objects/x") << QStringLiteral("200");
+    // A loopback address: a proxy that tunnelled anywhere would reach it (it is the proxy itself).
+    QTest::newRow("loopback") << QStringLiteral("https://127.0.0.1:%1/").arg(m_platform.proxyPort())
+                              << QStringLiteral("403");
+    QTest::newRow("platform on another port")
+        << QStringLiteral("https://platform.morvane.test:8443/") << QStringLiteral("403");
+}
+
+void TestDevPlatformGame::proxyReachesOnlyTheTwoHosts()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, connectStatus);
+    QProcess curl;
+    curl.setProcessEnvironment(DevPlatformProcess::cleanEnvironment());
+    curl.start(QStringLiteral("curl"),
+               {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"),
+                QStringLiteral("%{http_connect}"), QStringLiteral("--proxy"), m_platform.proxyUrl(),
+                QStringLiteral("--cacert"), m_platform.caFile(), url});
+    QVERIFY(curl.waitForFinished(30000));
+    QCOMPARE(QString::fromLatin1(curl.readAllStandardOutput()), connectStatus);
 }
 
 TestDevPlatformGame::Launch TestDevPlatformGame::openGameSession(CurlClient &browser)
