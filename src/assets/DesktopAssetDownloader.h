@@ -1,9 +1,21 @@
 #pragma once
 
 #include "DesktopAsset.h"
+#include "DesktopAssetManifest.h"
+#include "HttpsRequest.h"
+#include "HttpsSession.h"
+#include "SessionConfiguration.h"
 
+#include <QCoroTask>
 #include <QFuture>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
 
 // The game data synchroniser: a namespace of operations without state of its own.
 class DesktopAssetDownloader
@@ -30,4 +42,41 @@ public:
     // matches on the global thread pool. The future carries the answer, or rethrows matches' own
     // error from result(); a coroutine awaits it with co_await without blocking its thread.
     static QFuture<bool> matchesInBackground(const QString &location, const DesktopAsset &asset, qint64 chunkSize);
+
+    // Receives the progress text of each selected entry ("3/120 · Music/theme.mp3").
+    using Progress = std::function<void(const QString &text)>;
+
+    // Brings directory into line with the manifest and returns it unchanged. Call it from a thread with an
+    // event loop (the main thread); it returns at once and the pass runs on a thread of its own with its
+    // own download session, so the calling thread never blocks. progress is called on the calling thread
+    // for every selected entry, and the pass waits until it has returned. Reuse sources are searched in
+    // order: localDirectory (when not empty; relative to the working directory), then cachedDirectories;
+    // they are only read. Every new file is written beside its target under a temporary name, verified,
+    // and renamed over the target. A stop request ends the pass with NetworkError Cancelled at the start of
+    // an entry, before a rename, or during a download. Other failures: NetworkError (manifest and entry
+    // rules, download, a new file that does not match), FileSystemError, FileWriteError (the rename).
+    static QCoro::Task<QString> prepare(DesktopAssetManifest manifest, QString directory, QString localDirectory,
+                                        QStringList cachedDirectories, Progress progress,
+                                        std::optional<SessionConfiguration> sessionConfiguration,
+                                        std::stop_token token);
+
+    // The content address of an entry's url: https on the content host, port absent or 443, no user name,
+    // password or fragment, a path that begins with "/objects/"; a query is kept. Throws NetworkError BadURL.
+    static QUrl assetURL(const QString &url);
+
+    // The session of one pass: configuration (ephemeral when absent) without cookies; like every HTTPS
+    // session it has no cache, no credentials and refuses redirects. Use it on the thread that built it.
+    static std::shared_ptr<HttpsSession> downloadSession(std::optional<SessionConfiguration> configuration);
+
+    // The request of one object: GET of source with a 900-second time-out and no header of our own.
+    static HttpsRequest downloadRequest(const QUrl &source);
+
+    // Fetches one object into a new file at destination (which must not exist yet), writing the body as it
+    // arrives. Only an HTTP 200 answer is stored; any other answer is NetworkError BadServerResponse, and a
+    // transport failure (a refused redirect is Cancelled) is passed on unchanged. A body longer than
+    // maximumLength is not read further: NetworkError CannotDecodeContent, since it cannot be the object.
+    // A stop request shuts the whole session down and ends with NetworkError Cancelled. On failure the
+    // destination is removed again.
+    static QCoro::Task<void> download(HttpsRequest request, std::shared_ptr<HttpsSession> session,
+                                      QString destination, qint64 maximumLength, std::stop_token token);
 };

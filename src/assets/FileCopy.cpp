@@ -1,0 +1,136 @@
+#include "FileCopy.h"
+
+#include "FileSystemError.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <memory>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A descriptor closed on every way out.
+class Descriptor
+{
+public:
+    explicit Descriptor(int value)
+        : m_value(value)
+    {
+    }
+    ~Descriptor()
+    {
+        if (m_value >= 0)
+            ::close(m_value);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int get() const { return m_value; }
+    // Closes now and reports whether the last writes were accepted.
+    bool close()
+    {
+        const int value = m_value;
+        m_value = -1;
+        return ::close(value) == 0;
+    }
+
+private:
+    int m_value;
+};
+
+// Error numbers that mean "this way of copying is not offered here", not "the copy failed".
+bool notOffered(int error)
+{
+    return error == EOPNOTSUPP || error == ENOTTY || error == EXDEV || error == EINVAL || error == ENOSYS
+        || error == EBADF || error == EPERM;
+}
+
+// Returns false when the kernel cannot copy between these two files at all (nothing was written then).
+bool copyInKernel(int from, int to, qint64 size, int &error)
+{
+    qint64 copied = 0;
+    while (copied < size) {
+        const ssize_t moved = ::copy_file_range(from, nullptr, to, nullptr, size_t(size - copied), 0);
+        if (moved < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        if (moved == 0)
+            break; // the source became shorter; verification of the copy will tell
+        copied += moved;
+    }
+    error = 0;
+    return true;
+}
+
+int copyThroughBuffer(int from, int to)
+{
+    constexpr size_t bufferSize = 1 << 20;
+    const auto buffer = std::make_unique<char[]>(bufferSize);
+    for (;;) {
+        const ssize_t received = ::read(from, buffer.get(), bufferSize);
+        if (received < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (received == 0)
+            return 0;
+        for (ssize_t written = 0; written < received;) {
+            const ssize_t sent = ::write(to, buffer.get() + written, size_t(received - written));
+            if (sent < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            written += sent;
+        }
+    }
+}
+
+} // namespace
+
+void FileCopy::copy(const QString &source, const QString &destination)
+{
+    const auto fail = [&source](int error) { return FileSystemError(FileSystemError::Operation::Copy, source, error); };
+
+    // O_NOFOLLOW: a symbolic link put in place of a checked file is refused, never followed.
+    Descriptor from(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (from.get() < 0)
+        throw fail(errno);
+    struct stat attributes = {};
+    if (::fstat(from.get(), &attributes) != 0)
+        throw fail(errno);
+    if (!S_ISREG(attributes.st_mode))
+        throw fail(EINVAL);
+
+    const QByteArray target = QFile::encodeName(destination);
+    Descriptor to(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (to.get() < 0)
+        throw fail(errno);
+
+    int error = 0;
+    if (::ioctl(to.get(), FICLONE, from.get()) != 0) {
+        if (!notOffered(errno)) {
+            error = errno;
+        } else if (!copyInKernel(from.get(), to.get(), attributes.st_size, error) && notOffered(error)) {
+            // Nothing was written when the in-kernel copy is refused outright; start over through a buffer.
+            error = ::lseek(from.get(), 0, SEEK_SET) == 0 && ::ftruncate(to.get(), 0) == 0
+                ? copyThroughBuffer(from.get(), to.get())
+                : errno;
+        }
+    }
+    if (error == 0 && !to.close())
+        error = errno;
+    if (error != 0) {
+        ::unlink(target.constData());
+        throw fail(error);
+    }
+}

@@ -1,0 +1,98 @@
+// Object download: content addresses, the download session and the fetch of one object.
+#include "DesktopAssetDownloader.h"
+
+#include "FileSystemError.h"
+#include "FileWriteError.h"
+#include "NetworkError.h"
+#include "TaskSupport.h"
+
+#include <morvane/BuildSettings.h>
+
+#include <QFile>
+#include <QObject>
+#include <QScopeGuard>
+
+#include <cerrno>
+
+namespace {
+
+using Kind = NetworkError::Kind;
+
+} // namespace
+
+QUrl DesktopAssetDownloader::assetURL(const QString &url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    const bool accepted = parsed.isValid() && !parsed.isRelative()
+        && parsed.scheme() == QLatin1String("https")
+        && parsed.host(QUrl::FullyEncoded) == QLatin1String(BuildSettings::contentHost)
+        && (parsed.port() == -1 || parsed.port() == 443)
+        && parsed.userName().isEmpty() && parsed.password().isEmpty()
+        && !parsed.hasFragment()
+        && parsed.path(QUrl::FullyEncoded).startsWith(QLatin1String("/objects/"));
+    if (!accepted)
+        throw NetworkError(Kind::BadURL);
+    return parsed;
+}
+
+std::shared_ptr<HttpsSession> DesktopAssetDownloader::downloadSession(std::optional<SessionConfiguration> configuration)
+{
+    SessionConfiguration base = configuration.value_or(SessionConfiguration::ephemeral());
+    // Objects are public: nothing of the player's web session may travel to the content host, and nothing
+    // it sets is kept. A session never has a cache, stored credentials or headers of its own.
+    base.acceptsCookies = false;
+    return HttpsSession::create(base);
+}
+
+HttpsRequest DesktopAssetDownloader::downloadRequest(const QUrl &source)
+{
+    HttpsRequest request;
+    request.url = source;
+    request.method = "GET";
+    request.timeout = std::chrono::seconds(900);
+    return request;
+}
+
+QCoro::Task<void> DesktopAssetDownloader::download(HttpsRequest request, std::shared_ptr<HttpsSession> session,
+                                                   QString destination, qint64 maximumLength, std::stop_token token)
+{
+    TaskSupport::throwIfStopped(token);
+    QFile file(destination);
+    file.setObjectName(destination);
+    // NewOnly: a file already there is never overwritten or appended to. Unbuffered: each arriving piece
+    // goes straight to the file, no second copy in memory.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        throw FileSystemError(FileSystemError::Operation::Create, destination, errno);
+    auto removeDestination = qScopeGuard([&file] {
+        file.close();
+        file.remove();
+    });
+
+    HttpsResponse response;
+    {
+        // Cancelling shuts the whole session down, on the session's own thread; the anchor lives there and
+        // drops the queued call if the download has ended first.
+        QObject anchor;
+        const std::weak_ptr<HttpsSession> weakSession = session;
+        std::stop_callback onStop(token, [&anchor, weakSession] {
+            QMetaObject::invokeMethod(
+                &anchor,
+                [weakSession] {
+                    if (const auto target = weakSession.lock())
+                        target->shutdown();
+                },
+                Qt::QueuedConnection);
+        });
+        response = co_await session->download(std::move(request), token, maximumLength, file);
+    }
+
+    if (response.statusCode != 200)
+        throw NetworkError(Kind::BadServerResponse);
+    // More bytes than the entry's length can never verify; reading on would only fill the disk.
+    if (response.exceededLimit)
+        throw NetworkError(Kind::CannotDecodeContent);
+    if (!file.flush())
+        throw FileWriteError(destination);
+    file.close();
+    removeDestination.dismiss();
+}

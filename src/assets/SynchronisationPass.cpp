@@ -1,0 +1,134 @@
+#include "SynchronisationPass.h"
+
+#include "AssetAcceptance.h"
+#include "FileCopy.h"
+#include "FileSystemError.h"
+#include "FileWriteError.h"
+#include "NetworkError.h"
+#include "TaskSupport.h"
+#include "WorkerThread.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+void createParentDirectories(const QString &target)
+{
+    const QString parent = QFileInfo(target).path();
+    std::error_code error;
+    // An existing directory is fine; an existing file in its place is not.
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(parent).toStdString()), error);
+    if (error)
+        throw FileSystemError(FileSystemError::Operation::CreateDirectory, parent, error.value());
+}
+
+// The name of a new file beside its target: nobody else's, and recognisably ours should a killed pass leave
+// it behind.
+QString temporaryLocation(const QString &target)
+{
+    return target + QLatin1String(".download-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+void createEmptyFile(const QString &location)
+{
+    const int descriptor = ::open(QFile::encodeName(location).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                  0666);
+    if (descriptor < 0)
+        throw FileSystemError(FileSystemError::Operation::Create, location, errno);
+    ::close(descriptor);
+}
+
+} // namespace
+
+SynchronisationPass::SynchronisationPass(Arguments arguments)
+    : m_arguments(std::move(arguments))
+{
+}
+
+QCoro::Task<void> SynchronisationPass::run()
+{
+    m_session = DesktopAssetDownloader::downloadSession(m_arguments.sessionConfiguration);
+    // Shut down on every way out. The session object itself dies with the pass, after the thread's event
+    // loop has stopped: a failure can arrive inside a signal of one of its replies, which must not be
+    // destroyed under that signal.
+    const auto shutDown = qScopeGuard([this] { m_session->shutdown(); });
+
+    const QList<DesktopAsset> selected = AssetAcceptance::selectedEntries(m_arguments.manifest);
+    for (qsizetype i = 0; i < selected.size(); ++i)
+        co_await synchronise(selected[i], i + 1, selected.size());
+}
+
+QCoro::Task<void> SynchronisationPass::synchronise(const DesktopAsset &asset, qsizetype position, qsizetype count)
+{
+    TaskSupport::throwIfStopped(m_arguments.token);
+    AssetAcceptance::checkEntry(asset, m_seenPaths);
+    const QUrl source = DesktopAssetDownloader::assetURL(asset.url);
+    const QString target = QDir(m_arguments.directory).filePath(asset.path);
+
+    co_await report(QString::number(position) + QLatin1Char('/') + QString::number(count) + QStringLiteral(" \u00b7 ")
+                    + asset.path);
+
+    if (co_await matchesQuietly(target, asset))
+        co_return;
+
+    createParentDirectories(target);
+    const QString temporary = temporaryLocation(target);
+    // However the entry ends; after the rename there is nothing left to remove, which is fine.
+    const auto removeTemporary = qScopeGuard([&temporary] { ::unlink(QFile::encodeName(temporary).constData()); });
+
+    co_await fill(asset, source, temporary);
+
+    if (!co_await DesktopAssetDownloader::matchesInBackground(temporary, asset, m_arguments.manifest.chunkSize))
+        throw NetworkError(NetworkError::Kind::CannotDecodeContent);
+    TaskSupport::throwIfStopped(m_arguments.token);
+    // rename(2) replaces the target atomically: readers see the old file or the new one, never a mixture.
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
+        throw FileWriteError(target);
+}
+
+QCoro::Task<void> SynchronisationPass::fill(const DesktopAsset &asset, const QUrl &source, const QString &temporary)
+{
+    for (const QString &directory : std::as_const(m_arguments.sources)) {
+        const QString candidate = QDir(directory).filePath(asset.path);
+        if (co_await matchesQuietly(candidate, asset)) {
+            FileCopy::copy(candidate, temporary);
+            co_return;
+        }
+    }
+    if (asset.length > 0) {
+        co_await DesktopAssetDownloader::download(DesktopAssetDownloader::downloadRequest(source), m_session,
+                                                  temporary, asset.length, m_arguments.token);
+    } else {
+        createEmptyFile(temporary);
+    }
+}
+
+QCoro::Task<bool> SynchronisationPass::matchesQuietly(const QString &location, const DesktopAsset &asset) const
+{
+    try {
+        co_return co_await DesktopAssetDownloader::matchesInBackground(location, asset,
+                                                                       m_arguments.manifest.chunkSize);
+    } catch (const FileSystemError &) {
+        co_return false;
+    }
+}
+
+QCoro::Task<void> SynchronisationPass::report(QString text)
+{
+    if (!m_arguments.progress)
+        co_return;
+    co_await WorkerThread::call(m_arguments.caller, [progress = m_arguments.progress, text = std::move(text)] {
+        progress(text);
+    });
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "DesktopAssetDownloader.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stop_token>
+
+// One synchronisation pass over a manifest whose manifest rules have been checked: runs on the pass's own
+// thread (see WorkerThread) and keeps nothing once it has ended.
+class SynchronisationPass
+{
+public:
+    struct Arguments
+    {
+        DesktopAssetManifest manifest;
+        QString directory;
+        // Reuse sources in the order they are searched.
+        QStringList sources;
+        DesktopAssetDownloader::Progress progress;
+        // Where progress is called: an object of the caller's thread that outlives the pass.
+        QObject *caller = nullptr;
+        std::optional<SessionConfiguration> sessionConfiguration;
+        std::stop_token token;
+    };
+
+    explicit SynchronisationPass(Arguments arguments);
+
+    // Brings every selected entry into place, in manifest order; the first failure ends the pass.
+    QCoro::Task<void> run();
+
+private:
+    QCoro::Task<void> synchronise(const DesktopAsset &asset, qsizetype position, qsizetype count);
+    // Fills the temporary file from a matching reuse source or from the content host.
+    QCoro::Task<void> fill(const DesktopAsset &asset, const QUrl &source, const QString &temporary);
+    // matches on the thread pool; a file that cannot be tested is a file that does not match.
+    QCoro::Task<bool> matchesQuietly(const QString &location, const DesktopAsset &asset) const;
+    QCoro::Task<void> report(QString text);
+
+    Arguments m_arguments;
+    std::shared_ptr<HttpsSession> m_session;
+    QSet<QString> m_seenPaths;
+};
