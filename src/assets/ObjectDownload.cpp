@@ -83,6 +83,11 @@ QCoro::Task<void> DesktopAssetDownloader::download(HttpsRequest request, std::sh
                 },
                 Qt::QueuedConnection);
         });
+        // The request's own stop handling may end the wait before the queued call has run: shut down here too.
+        const auto shutDownWhenStopped = qScopeGuard([&session, &token] {
+            if (token.stop_requested())
+                session->shutdown();
+        });
         response = co_await session->download(std::move(request), token, maximumLength, file);
     }
 

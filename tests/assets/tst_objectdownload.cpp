@@ -1,0 +1,193 @@
+#include "AssetFixture.h"
+#include "DesktopAssetDownloader.h"
+#include "FileSystemError.h"
+#include "NetworkError.h"
+#include "TaskRunner.h"
+#include "TestNetwork.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using Kind = NetworkError::Kind;
+
+Q_DECLARE_METATYPE(ScriptedAnswer)
+
+namespace {
+
+const QByteArray objectPath = "/objects/9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
+
+ScriptedAnswer respond(int status, QByteArray body, QList<std::pair<QByteArray, QByteArray>> headers = {})
+{
+    ScriptedAnswer answer;
+    answer.status = status;
+    answer.body = std::move(body);
+    answer.headers = std::move(headers);
+    return answer;
+}
+
+} // namespace
+
+class TestObjectDownload : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestNetwork> m_network;
+    std::unique_ptr<QTemporaryDir> m_directory;
+    std::shared_ptr<HttpsSession> m_session;
+
+    ScriptedServer &cdn() { return m_network->cdn(); }
+    QString destination() const { return m_directory->filePath(QStringLiteral("object.download-1")); }
+
+    TaskRunner::Outcome<void> fetch(qint64 maximumLength, std::stop_token token = {})
+    {
+        const QUrl source(QStringLiteral("https://cdn.morvane.test") + QString::fromLatin1(objectPath));
+        return TaskRunner::run(DesktopAssetDownloader::download(DesktopAssetDownloader::downloadRequest(source),
+                                                                m_session, destination(), maximumLength, token));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_network = std::make_unique<TestNetwork>();
+        QVERIFY2(m_network->isValid(), qPrintable(m_network->error()));
+    }
+
+    void init()
+    {
+        m_network->reset();
+        m_directory = std::make_unique<QTemporaryDir>();
+        m_session = DesktopAssetDownloader::downloadSession(std::nullopt);
+    }
+
+    void cleanupTestCase() { m_network.reset(); }
+
+    void contentAddress_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("accepted");
+        const QString object = QString::fromLatin1(objectPath);
+        QTest::newRow("content host") << "https://cdn.morvane.test" + object << true;
+        QTest::newRow("port 443") << "https://cdn.morvane.test:443" + object << true;
+        QTest::newRow("query kept") << "https://cdn.morvane.test" + object + "?v=2&x=y" << true;
+        QTest::newRow("other port") << "https://cdn.morvane.test:8443" + object << false;
+        QTest::newRow("http") << "http://cdn.morvane.test" + object << false;
+        QTest::newRow("user name") << "https://player@cdn.morvane.test" + object << false;
+        QTest::newRow("user and password") << "https://player:secret@cdn.morvane.test" + object << false;
+        QTest::newRow("fragment") << "https://cdn.morvane.test" + object + "#part" << false;
+        QTest::newRow("/object/") << QStringLiteral("https://cdn.morvane.test/object/abc") << false;
+        QTest::newRow("/objects without slash") << QStringLiteral("https://cdn.morvane.test/objects") << false;
+        QTest::newRow("other host") << "https://platform.morvane.test" + object << false;
+        QTest::newRow("relative") << object << false;
+        QTest::newRow("not a url") << "https://cdn.morvane.test" + object + " x" << false;
+    }
+
+    void contentAddress()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, accepted);
+        try {
+            const QUrl parsed = DesktopAssetDownloader::assetURL(url);
+            QVERIFY(accepted);
+            QCOMPARE(parsed.toString(QUrl::FullyEncoded), url);
+        } catch (const NetworkError &error) {
+            QVERIFY(!accepted);
+            QCOMPARE(error.kind(), Kind::BadURL);
+        }
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<ScriptedAnswer>("answer");
+        QTest::addColumn<int>("kind"); // -1: stored
+        QTest::newRow("200") << respond(200, "test") << -1;
+        QTest::newRow("200 shorter than the entry") << respond(200, "tes") << -1;
+        QTest::newRow("200 longer than the entry") << respond(200, "tests") << int(Kind::CannotDecodeContent);
+        QTest::newRow("302") << ScriptedAnswer::redirect(302, "https://cdn.morvane.test/objects/elsewhere")
+                             << int(Kind::Cancelled);
+        QTest::newRow("204") << respond(204, {}) << int(Kind::BadServerResponse);
+        QTest::newRow("206") << respond(206, "test", {{"Content-Range", "bytes 0-3/4"}})
+                             << int(Kind::BadServerResponse);
+        QTest::newRow("404") << respond(404, "none") << int(Kind::BadServerResponse);
+        QTest::newRow("500") << respond(500, "test") << int(Kind::BadServerResponse);
+        QTest::newRow("connection dropped") << ScriptedAnswer::dropConnection() << int(Kind::ConnectionLost);
+    }
+
+    void answers()
+    {
+        QFETCH(ScriptedAnswer, answer);
+        QFETCH(int, kind);
+        cdn().setScript([answer](const RecordedRequest &) { return answer; });
+
+        const auto outcome = fetch(4);
+        QVERIFY(outcome.finished);
+        if (kind < 0) {
+            QVERIFY(outcome.succeeded());
+            QCOMPARE(AssetFixture::read(destination()), answer.body);
+        } else {
+            const auto error = outcome.errorAs<NetworkError>();
+            QVERIFY(error);
+            QCOMPARE(int(error->kind()), kind);
+            QVERIFY(!QFileInfo::exists(destination()));
+        }
+        // Only the object itself was asked for: a redirect's target never sees a request.
+        QVERIFY(!cdn().requests().isEmpty());
+        for (const RecordedRequest &request : cdn().requests())
+            QCOMPARE(request.target, objectPath);
+    }
+
+    void existingDestinationIsNotOverwritten()
+    {
+        QVERIFY(AssetFixture::write(destination(), "old"));
+        cdn().setScript([](const RecordedRequest &) { return respond(200, "test"); });
+        const auto outcome = fetch(4);
+        QVERIFY(outcome.errorAs<FileSystemError>());
+        QCOMPARE(AssetFixture::read(destination()), QByteArray("old"));
+        QVERIFY(cdn().requests().isEmpty());
+    }
+
+    void sendsNoCookiesAndNoHeadersOfItsOwn()
+    {
+        cdn().setScript([](const RecordedRequest &) {
+            return respond(200, "test", {{"Set-Cookie", "session=abc; Path=/; Secure"}});
+        });
+        QVERIFY(fetch(4).succeeded());
+        QVERIFY(QFile::remove(destination()));
+        QVERIFY(fetch(4).succeeded());
+
+        QCOMPARE(cdn().requests().size(), 2);
+        for (const RecordedRequest &request : cdn().requests()) {
+            QCOMPARE(request.method, QByteArray("GET"));
+            for (const char *name : {"Cookie", "Authorization", "X-Display-Language", "Origin", "X-CSRF-Token",
+                                     "Content-Type", "Range", "If-None-Match", "If-Modified-Since"})
+                QVERIFY2(!request.hasHeader(name), name);
+        }
+    }
+
+    void cancellingShutsTheSessionDown()
+    {
+        ScriptedAnswer stalled;
+        stalled.generatedBodySize = 1000000;
+        stalled.cut = ScriptedAnswer::Cut::Stall;
+        stalled.cutAfterBytes = 1000;
+        cdn().setScript([stalled](const RecordedRequest &) { return stalled; });
+
+        // Stops once the first bytes are on disk, so the stop lands in the middle of the body.
+        std::stop_source stop;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [this, &stop] {
+            if (QFileInfo(destination()).size() >= 1000)
+                stop.request_stop();
+        });
+        poll.start(5);
+
+        const auto outcome = fetch(1000000, stop.get_token());
+        QVERIFY(stop.stop_requested());
+        QCOMPARE(outcome.errorAs<NetworkError>()->kind(), Kind::Cancelled);
+        QVERIFY(m_session->isShutDown());
+        QVERIFY(!QFileInfo::exists(destination()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestObjectDownload)
+#include "tst_objectdownload.moc"
