@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 QCoro::Task<QString> DesktopAssetDownloader::prepare(DesktopAssetManifest manifest, QString directory,
@@ -29,6 +30,9 @@ QCoro::Task<QString> DesktopAssetDownloader::prepare(DesktopAssetManifest manife
     auto pass = std::make_shared<SynchronisationPass>(SynchronisationPass::Arguments{
         std::move(manifest), directory, std::move(sources), std::move(progress), &caller,
         std::move(sessionConfiguration), std::move(token)});
-    co_await WorkerThread::run([pass] { return pass->run(); });
+    // Named first: GCC 12 destroys a lambda converted to std::function inside a co_await expression too early.
+    // The body is the pass's only owner, so the pass and its session die on the pass's own thread.
+    std::function<QCoro::Task<void>()> body = [pass = std::move(pass)] { return pass->run(); };
+    co_await WorkerThread::run(std::move(body));
     co_return directory;
 }

@@ -76,8 +76,9 @@ QCoro::Task<void> SynchronisationPass::synchronise(const DesktopAsset &asset, qs
     const QUrl source = DesktopAssetDownloader::assetURL(asset.url);
     const QString target = QDir(m_arguments.directory).filePath(asset.path);
 
-    co_await report(QString::number(position) + QLatin1Char('/') + QString::number(count) + QStringLiteral(" \u00b7 ")
-                    + asset.path);
+    const QString text = QString::number(position) + QLatin1Char('/') + QString::number(count)
+        + QStringLiteral(" \u00b7 ") + asset.path;
+    co_await report(text);
 
     if (co_await matchesQuietly(target, asset))
         co_return;
@@ -107,8 +108,9 @@ QCoro::Task<void> SynchronisationPass::fill(const DesktopAsset &asset, const QUr
         }
     }
     if (asset.length > 0) {
-        co_await DesktopAssetDownloader::download(DesktopAssetDownloader::downloadRequest(source), m_session,
-                                                  temporary, asset.length, m_arguments.token);
+        HttpsRequest request = DesktopAssetDownloader::downloadRequest(source);
+        co_await DesktopAssetDownloader::download(std::move(request), m_session, temporary, asset.length,
+                                                  m_arguments.token);
     } else {
         createEmptyFile(temporary);
     }
@@ -128,7 +130,7 @@ QCoro::Task<void> SynchronisationPass::report(QString text)
 {
     if (!m_arguments.progress)
         co_return;
-    co_await WorkerThread::call(m_arguments.caller, [progress = m_arguments.progress, text = std::move(text)] {
-        progress(text);
-    });
+    // A named function, not a lambda converted inside the await: GCC 12 destroys such a temporary early.
+    std::function<void()> call = [progress = m_arguments.progress, text = std::move(text)] { progress(text); };
+    co_await WorkerThread::call(m_arguments.caller, std::move(call));
 }
