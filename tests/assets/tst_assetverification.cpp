@@ -191,43 +191,49 @@ void TestAssetVerification::symbolicLinkIsNotFollowed()
 void TestAssetVerification::failures_data()
 {
     QTest::addColumn<QString>("location");
-    QTest::addColumn<bool>("answer");
-    QTest::addColumn<FileSystemError::Operation>("failure");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<std::optional<FileSystemError::Operation>>("failure");
 
-    const auto open = FileSystemError::Operation::Open;
-    QTest::newRow("nothing there") << m_dir.filePath(QStringLiteral("missing")) << false << open;
-    QTest::newRow("below a missing directory") << m_dir.filePath(QStringLiteral("none/x")) << false << open;
-    QTest::newRow("directory") << m_dir.path() << false << open;
-    QTest::newRow("device") << QStringLiteral("/dev/null") << false << open;
+    const std::optional<FileSystemError::Operation> none;
+    const auto open = std::make_optional(FileSystemError::Operation::Open);
+    const auto read = std::make_optional(FileSystemError::Operation::Read);
+    QTest::newRow("nothing there") << m_dir.filePath(QStringLiteral("missing")) << qint64(0) << none;
+    QTest::newRow("below a missing directory") << m_dir.filePath(QStringLiteral("none/x")) << qint64(0) << none;
+    QTest::newRow("directory") << m_dir.path() << qint64(0) << none;
+    QTest::newRow("device") << QStringLiteral("/dev/null") << qint64(0) << none;
     const QString fifo = m_dir.filePath(QStringLiteral("fifo"));
     if (::mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0)
         qFatal("cannot make a FIFO");
-    QTest::newRow("FIFO") << fifo << false << open;
+    QTest::newRow("FIFO") << fifo << qint64(0) << none;
     // Regular files of size 0 that even root cannot open for reading, or cannot read: a write-only
-    // kernel setting refuses the open, and reading the process's own memory at address 0 fails.
-    QTest::newRow("cannot be opened") << QStringLiteral("/proc/sys/vm/drop_caches") << true << open;
-    QTest::newRow("read fails") << QStringLiteral("/proc/self/mem") << true << FileSystemError::Operation::Read;
+    // kernel setting refuses the open, and reading the process's own memory at address 0 fails. With
+    // another length they answer false untouched, since the size is compared before the file is opened.
+    QTest::newRow("cannot be opened") << QStringLiteral("/proc/sys/vm/drop_caches") << qint64(0) << open;
+    QTest::newRow("read fails") << QStringLiteral("/proc/self/mem") << qint64(0) << read;
+    QTest::newRow("cannot be opened, other size") << QStringLiteral("/proc/sys/vm/drop_caches") << qint64(1) << none;
+    QTest::newRow("read fails, other size") << QStringLiteral("/proc/self/mem") << qint64(1) << none;
 }
 
 void TestAssetVerification::failures()
 {
     QFETCH(QString, location);
-    QFETCH(bool, answer);
-    QFETCH(FileSystemError::Operation, failure);
-    const bool fails = answer;
+    QFETCH(qint64, length);
+    QFETCH(std::optional<FileSystemError::Operation>, failure);
     struct stat attributes = {};
-    if (fails && (::lstat(QFile::encodeName(location).constData(), &attributes) != 0 || !S_ISREG(attributes.st_mode) ||
-                  attributes.st_size != 0))
+    if (location.startsWith(QLatin1String("/proc/")) &&
+        (::lstat(QFile::encodeName(location).constData(), &attributes) != 0 || !S_ISREG(attributes.st_mode) ||
+         attributes.st_size != 0))
         QSKIP("this system has no such regular file of size 0");
-    const DesktopAsset asset({}, {}, 0, {}, true, std::nullopt);
+    const DesktopAsset asset({}, {}, length, length == 0 ? QStringList() : QStringList(QString(64, u'0')), true,
+                             std::nullopt);
     const int descriptors = openDescriptors();
     try {
         const bool matched = DesktopAssetDownloader::matches(location, asset, mib);
-        QVERIFY2(!fails, "answered instead of failing");
+        QVERIFY2(!failure, "answered instead of failing");
         QVERIFY(!matched);
     } catch (const FileSystemError &error) {
-        QVERIFY2(fails, qPrintable(error.description()));
-        QCOMPARE(error.operation(), failure);
+        QVERIFY2(failure, qPrintable(error.description()));
+        QCOMPARE(error.operation(), *failure);
         QVERIFY(error.description().contains(location));
     }
     QCOMPARE(openDescriptors(), descriptors);
