@@ -44,8 +44,7 @@ QString PlatformAPI::defaultOrigin()
 }
 
 PlatformAPI::PlatformAPI(QString locale, const SessionConfiguration &configuration, const QString &origin)
-    : m_origin(origin, QUrl::StrictMode)
-    , m_originText(origin)
+    : m_origin(origin, QUrl::StrictMode), m_originText(origin)
 {
     if (!LauncherLocale::names().contains(locale))
         throw PlatformError(QStringLiteral("Invalid display language"));
@@ -61,11 +60,11 @@ QUrl PlatformAPI::confine(const QString &path) const
     const QUrl resolved = m_origin.resolved(reference);
     const std::optional<QString> referenceHost = writtenHost(path);
     const bool sameScheme = resolved.scheme() == m_origin.scheme();
-    const bool sameHost = resolved.host(QUrl::FullyEncoded) == m_origin.host(QUrl::FullyEncoded)
-        && (!referenceHost || referenceHost == writtenHost(m_originText));
+    const bool sameHost = resolved.host(QUrl::FullyEncoded) == m_origin.host(QUrl::FullyEncoded) &&
+                          (!referenceHost || referenceHost == writtenHost(m_originText));
     const bool samePort = resolved.port() == m_origin.port();
-    const bool noUser = resolved.userName().isEmpty() && resolved.password().isEmpty()
-        && !resolved.authority().contains(QLatin1Char('@'));
+    const bool noUser = resolved.userName().isEmpty() && resolved.password().isEmpty() &&
+                        !resolved.authority().contains(QLatin1Char('@'));
     if (!resolved.isValid() || !sameScheme || !sameHost || !samePort || !noUser)
         throw NetworkError(NetworkError::Kind::BadURL);
     return resolved;
@@ -112,5 +111,6 @@ QCoro::Task<QJsonObject> PlatformAPI::request(QString path, std::optional<QJsonO
     const QJsonValue error = object.value(QLatin1String("error"));
     if (error.isString())
         throw PlatformError(error.toString(), status);
-    throw PlatformError(QStringLiteral("İşlem tamamlanamadı (") + QString::number(status) + QStringLiteral(")."), status);
+    throw PlatformError(QStringLiteral("İşlem tamamlanamadı (") + QString::number(status) + QStringLiteral(")."),
+                        status);
 }

@@ -27,10 +27,10 @@ class PlatformAPI : public std::enable_shared_from_this<PlatformAPI>
 public:
     // Throws PlatformError "Invalid display language" when locale is not a display language code. origin
     // is the build's platform origin unless given.
-    static std::shared_ptr<PlatformAPI> create(const QString &locale = QStringLiteral("tr"),
-                                               const SessionConfiguration &configuration =
-                                                   SessionConfiguration::ephemeral(),
-                                               const QString &origin = defaultOrigin());
+    static std::shared_ptr<PlatformAPI>
+    create(const QString &locale = QStringLiteral("tr"),
+           const SessionConfiguration &configuration = SessionConfiguration::ephemeral(),
+           const QString &origin = defaultOrigin());
 
     static QString defaultOrigin();
 

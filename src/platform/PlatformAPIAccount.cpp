@@ -14,8 +14,8 @@ const QString unconfirmedSession = QStringLiteral("Web oturumu doğrulanamadı."
 // A UUID in its standard 36-character text form, either letter case; no braces, no other spellings.
 bool isUuidText(const QString &text)
 {
-    static const QRegularExpression uuid(QStringLiteral(
-        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    static const QRegularExpression uuid(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
     return text.size() == 36 && uuid.match(text).hasMatch();
 }
 
@@ -104,8 +104,7 @@ QCoro::Task<QJsonObject> PlatformAPI::status(std::stop_token token)
 {
     const std::shared_ptr<PlatformAPI> self = shared_from_this();
     // The id goes in unchanged; with no game session the path has two slashes in a row.
-    co_return co_await request(QStringLiteral("api/play/") + m_gameID + QStringLiteral("/status"), std::nullopt,
-                               token);
+    co_return co_await request(QStringLiteral("api/play/") + m_gameID + QStringLiteral("/status"), std::nullopt, token);
 }
 
 QCoro::Task<void> PlatformAPI::logout(std::stop_token token)

@@ -25,10 +25,7 @@ using Kind = NetworkError::Kind;
 class ReplyActivity
 {
 public:
-    explicit ReplyActivity(QNetworkReply *reply)
-        : m_reply(reply)
-    {
-    }
+    explicit ReplyActivity(QNetworkReply *reply) : m_reply(reply) {}
 
     bool await_ready() const { return m_reply->isFinished() || m_reply->bytesAvailable() > 0; }
 
@@ -154,8 +151,8 @@ void HttpsSession::shutdown()
 QCoro::Task<HttpsResponse> HttpsSession::send(HttpsRequest request, std::stop_token token, qint64 maxBodyBytes)
 {
     QByteArray body;
-    HttpsResponse response = co_await perform(
-        std::move(request), std::move(token), maxBodyBytes, [&body](QByteArrayView chunk) { body.append(chunk); });
+    HttpsResponse response = co_await perform(std::move(request), std::move(token), maxBodyBytes,
+                                              [&body](QByteArrayView chunk) { body.append(chunk); });
     response.body = std::move(body);
     co_return response;
 }
@@ -194,8 +191,8 @@ QCoro::Task<HttpsResponse> HttpsSession::perform(HttpsRequest request, std::stop
         networkRequest.setRawHeader(name, value);
 
     QNetworkReply *reply = request.body.isNull()
-        ? m_manager->sendCustomRequest(networkRequest, request.method)
-        : m_manager->sendCustomRequest(networkRequest, request.method, request.body);
+                               ? m_manager->sendCustomRequest(networkRequest, request.method)
+                               : m_manager->sendCustomRequest(networkRequest, request.method, request.body);
     // Keeps at most this much unread in the reply, so a large body waits in the socket, not in memory.
     reply->setReadBufferSize(1 << 20);
     const QPointer<QNetworkReply> watched(reply);
@@ -268,7 +265,7 @@ QCoro::Task<HttpsResponse> HttpsSession::perform(HttpsRequest request, std::stop
         if (error == QNetworkReply::OperationCanceledError)
             throw NetworkError(Kind::TimedOut); // the only abort this session did not cause
         if (error != QNetworkReply::NoError && !(status.isValid() && isStatusError(error)))
-throw NetworkError(transportFailure(error));
+            throw NetworkError(transportFailure(error));
         break;
     }
     }

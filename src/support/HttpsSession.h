@@ -6,9 +6,9 @@
 
 #include <QByteArrayView>
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QNetworkCookie>
-#include <QHash>
 
 #include <functional>
 #include <memory>

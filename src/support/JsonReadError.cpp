@@ -1,6 +1,3 @@
 #include "JsonReadError.h"
 
-JsonReadError::JsonReadError()
-    : LauncherError(QStringLiteral("Veri okunamadı: geçerli bir JSON belgesi değil."))
-{
-}
+JsonReadError::JsonReadError() : LauncherError(QStringLiteral("Veri okunamadı: geçerli bir JSON belgesi değil.")) {}

@@ -1,6 +1,3 @@
 #include "JsonWriteError.h"
 
-JsonWriteError::JsonWriteError()
-    : LauncherError(QStringLiteral("Veri JSON olarak yazılamadı."))
-{
-}
+JsonWriteError::JsonWriteError() : LauncherError(QStringLiteral("Veri JSON olarak yazılamadı.")) {}

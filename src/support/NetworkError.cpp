@@ -1,10 +1,6 @@
 #include "NetworkError.h"
 
-NetworkError::NetworkError(Kind kind)
-    : LauncherError(sourceText(kind))
-    , m_kind(kind)
-{
-}
+NetworkError::NetworkError(Kind kind) : LauncherError(sourceText(kind)), m_kind(kind) {}
 
 QString NetworkError::sourceText(Kind kind)
 {

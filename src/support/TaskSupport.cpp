@@ -23,7 +23,8 @@ QCoro::Task<void> sleepFor(std::chrono::milliseconds duration, std::stop_token t
         // The stop may be requested on another thread: the timer is only touched on its own thread, where
         // restarting it with no delay makes it fire at the next turn of the loop.
         std::stop_callback onStop(token, [&timer] {
-            QMetaObject::invokeMethod(&timer, [&timer] { timer.start(0); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &timer, [&timer] { timer.start(0); }, Qt::QueuedConnection);
         });
         co_await NextSignal(&timer, &QTimer::timeout);
     }

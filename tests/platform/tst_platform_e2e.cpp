@@ -43,14 +43,13 @@ QString totp(const QString &secret)
         counter[i] = char(step & 0xff);
     const QByteArray mac = QMessageAuthenticationCode::hash(counter, base32Decode(secret), QCryptographicHash::Sha1);
     const int offset = mac[19] & 0x0f;
-    const quint32 value = (quint32(uchar(mac[offset]) & 0x7f) << 24) | (quint32(uchar(mac[offset + 1])) << 16)
-        | (quint32(uchar(mac[offset + 2])) << 8) | quint32(uchar(mac[offset + 3]));
+    const quint32 value = (quint32(uchar(mac[offset]) & 0x7f) << 24) | (quint32(uchar(mac[offset + 1])) << 16) |
+                          (quint32(uchar(mac[offset + 2])) << 8) | quint32(uchar(mac[offset + 3]));
     return QStringLiteral("%1").arg(value % 1000000, 6, 10, QLatin1Char('0'));
 }
 
 // The description of an outcome's error, for the failure message of a check.
-template<typename T>
-QString failure(const TaskRunner::Outcome<T> &outcome)
+template <typename T> QString failure(const TaskRunner::Outcome<T> &outcome)
 {
     const auto error = outcome.template errorAs<LauncherError>();
     return error ? error->description() : QStringLiteral("no launcher error");

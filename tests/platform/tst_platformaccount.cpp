@@ -18,8 +18,11 @@ const QString unconfirmed = QStringLiteral("Web oturumu doğrulanamadı.");
 QJsonObject validSession()
 {
     return {{"csrf", "csrf-2"},
-            {"user", QJsonObject{{"id", userId}, {"username", "ayse"}, {"email", "ayse@example.org"},
-                                 {"gameAccount", "ayse01"}, {"mfaEnabled", false}}}};
+            {"user", QJsonObject{{"id", userId},
+                                 {"username", "ayse"},
+                                 {"email", "ayse@example.org"},
+                                 {"gameAccount", "ayse01"},
+                                 {"mfaEnabled", false}}}};
 }
 
 // validSession() with one key ("csrf", "user" or "user.<field>") replaced by a JSON value, or removed when
@@ -27,8 +30,8 @@ QJsonObject validSession()
 QByteArray sessionWith(const QString &key, const QByteArray &json)
 {
     QJsonObject session = validSession();
-    const QJsonValue value = json.isEmpty() ? QJsonValue(QJsonValue::Undefined)
-                                            : QJsonDocument::fromJson("[" + json + "]").array().first();
+    const QJsonValue value =
+        json.isEmpty() ? QJsonValue(QJsonValue::Undefined) : QJsonDocument::fromJson("[" + json + "]").array().first();
     auto put = [&](QJsonObject &object, const QString &name) {
         if (json.isEmpty())
             object.remove(name);
@@ -207,8 +210,9 @@ private slots:
         const auto outcome = TaskRunner::run(
             m_api->registerAccount(QStringLiteral("ayse"), QStringLiteral("ayse@example.org"), QStringLiteral("pw")));
         QVERIFY(outcome.succeeded());
-        QCOMPARE(bodyOf(platform().requests().first()),
-                 (QJsonObject{{"username", "ayse"}, {"email", "ayse@example.org"}, {"password", "pw"}, {"locale", "ru"}}));
+        QCOMPARE(
+            bodyOf(platform().requests().first()),
+            (QJsonObject{{"username", "ayse"}, {"email", "ayse@example.org"}, {"password", "pw"}, {"locale", "ru"}}));
         // The csrf of the register answer is used by the session check's own answer only.
         QCOMPARE(m_api->csrf(), QStringLiteral("c"));
     }
@@ -237,9 +241,8 @@ private slots:
         QFETCH(QString, gameID);
         QFETCH(QByteArray, target);
         m_api->setGameID(gameID);
-        platform().setScript([](const RecordedRequest &) {
-            return ScriptedAnswer::json(200, R"({"state":"ready","characters":[]})");
-        });
+        platform().setScript(
+            [](const RecordedRequest &) { return ScriptedAnswer::json(200, R"({"state":"ready","characters":[]})"); });
         const auto outcome = TaskRunner::run(m_api->status());
         QVERIFY(outcome.succeeded());
         QCOMPARE(outcome.value->value(QLatin1String("state")).toString(), QStringLiteral("ready"));

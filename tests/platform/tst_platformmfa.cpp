@@ -74,10 +74,11 @@ private slots:
     void setupReturnsTheDecodedImage()
     {
         const QByteArray png = pngBytes();
-        platform().answer("/api/mfa/setup",
-                          ScriptedAnswer::json(200, answerOf(QJsonObject{
-                              {"secret", "JBSWY3DPEHPK3PXP"},
-                              {"qr", QString::fromLatin1("data:image/png;base64," + png.toBase64())}})));
+        platform().answer(
+            "/api/mfa/setup",
+            ScriptedAnswer::json(
+                200, answerOf(QJsonObject{{"secret", "JBSWY3DPEHPK3PXP"},
+                                          {"qr", QString::fromLatin1("data:image/png;base64," + png.toBase64())}})));
         const auto outcome = TaskRunner::run(m_api->setupMFA(QStringLiteral("pw")));
         QVERIFY(outcome.succeeded());
         QCOMPARE(outcome.value->secret, QStringLiteral("JBSWY3DPEHPK3PXP"));
@@ -97,12 +98,13 @@ private slots:
         QTest::newRow("no prefix") << QJsonObject{{"secret", "S"}, {"qr", base64}};
         QTest::newRow("line break in base64")
             << QJsonObject{{"secret", "S"}, {"qr", "data:image/png;base64," + base64.left(8) + "\n" + base64.mid(8)}};
-        QTest::newRow("space in base64")
-            << QJsonObject{{"secret", "S"}, {"qr", "data:image/png;base64," + base64.left(8) + " " + base64.mid(8)}};
-        QTest::newRow("padding missing")
-            << QJsonObject{{"secret", "S"}, {"qr", "data:image/png;base64," + QString(base64).remove('=') + "A"}};
-        QTest::newRow("not an image")
-            << QJsonObject{{"secret", "S"}, {"qr", "data:image/png;base64," + QString::fromLatin1(QByteArray("hello, world").toBase64())}};
+        QTest::newRow("space in base64") << QJsonObject{
+            {"secret", "S"}, {"qr", "data:image/png;base64," + base64.left(8) + " " + base64.mid(8)}};
+        QTest::newRow("padding missing") << QJsonObject{
+            {"secret", "S"}, {"qr", "data:image/png;base64," + QString(base64).remove('=') + "A"}};
+        QTest::newRow("not an image") << QJsonObject{
+            {"secret", "S"},
+            {"qr", "data:image/png;base64," + QString::fromLatin1(QByteArray("hello, world").toBase64())}};
         QTest::newRow("empty payload") << QJsonObject{{"secret", "S"}, {"qr", "data:image/png;base64,"}};
     }
 
@@ -119,8 +121,7 @@ private slots:
     void enableReturnsCodesAndSwitchesOn()
     {
         signedIn(false);
-        platform().answer("/api/mfa/enable",
-                          ScriptedAnswer::json(200, R"({"recoveryCodes":["b-2","a-1"]})"));
+        platform().answer("/api/mfa/enable", ScriptedAnswer::json(200, R"({"recoveryCodes":["b-2","a-1"]})"));
         const auto outcome = TaskRunner::run(m_api->enableMFA(QStringLiteral("123456")));
         QVERIFY(outcome.succeeded());
         QCOMPARE(*outcome.value, (QStringList{"b-2", "a-1"}));

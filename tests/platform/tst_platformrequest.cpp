@@ -97,15 +97,18 @@ private slots:
         QTest::addColumn<QString>("origin");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("target");
-        QTest::newRow("origin without /") << "https://platform.morvane.test" << "api/login" << QByteArray("/api/login");
-        QTest::newRow("origin with /") << "https://platform.morvane.test/" << "api/login" << QByteArray("/api/login");
-        QTest::newRow("absolute path") << "https://platform.morvane.test" << "/api/session" << QByteArray("/api/session");
-        QTest::newRow("same origin written out")
-            << "https://platform.morvane.test" << "https://platform.morvane.test/api/x" << QByteArray("/api/x");
-        QTest::newRow("empty segment kept") << "https://platform.morvane.test" << "api/play//status"
-                                            << QByteArray("/api/play//status");
-        QTest::newRow("query") << "https://platform.morvane.test" << "local/mobile-assets?locale=tr"
-                               << QByteArray("/local/mobile-assets?locale=tr");
+        QTest::newRow("origin without /") << "https://platform.morvane.test"
+                                          << "api/login" << QByteArray("/api/login");
+        QTest::newRow("origin with /") << "https://platform.morvane.test/"
+                                       << "api/login" << QByteArray("/api/login");
+        QTest::newRow("absolute path") << "https://platform.morvane.test"
+                                       << "/api/session" << QByteArray("/api/session");
+        QTest::newRow("same origin written out") << "https://platform.morvane.test"
+                                                 << "https://platform.morvane.test/api/x" << QByteArray("/api/x");
+        QTest::newRow("empty segment kept") << "https://platform.morvane.test"
+                                            << "api/play//status" << QByteArray("/api/play//status");
+        QTest::newRow("query") << "https://platform.morvane.test"
+                               << "local/mobile-assets?locale=tr" << QByteArray("/local/mobile-assets?locale=tr");
     }
 
     void resolvesAgainstOrigin()
@@ -171,7 +174,8 @@ private slots:
         QTest::newRow("empty map, no token") << "" << QJsonObject{} << QByteArray("{}");
         QTest::newRow("token") << "tok-1" << QJsonObject{} << QByteArray("{}");
         QTest::newRow("compact body") << "" << QJsonObject{{"identity", "ayşe"}}
-                                      << QByteArray("{\"identity\":\"ay\xc5\x9f" "e\"}");
+                                      << QByteArray("{\"identity\":\"ay\xc5\x9f"
+                                                    "e\"}");
     }
 
     void postFraming()
@@ -225,12 +229,12 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("statusCode"); // -1: none
 
-        QTest::newRow("404 with error text") << 404 << QByteArray(R"({"error":"Hesap bulunamadı."})") << false
-                                             << "Hesap bulunamadı." << 404;
+        QTest::newRow("404 with error text")
+            << 404 << QByteArray(R"({"error":"Hesap bulunamadı."})") << false << "Hesap bulunamadı." << 404;
         QTest::newRow("401 with empty error text") << 401 << QByteArray(R"({"error":""})") << false << "" << 401;
         QTest::newRow("404 with {}") << 404 << QByteArray("{}") << false << "İşlem tamamlanamadı (404)." << 404;
-        QTest::newRow("500 with numeric error") << 500 << QByteArray(R"({"error":7})") << false
-                                                << "İşlem tamamlanamadı (500)." << 500;
+        QTest::newRow("500 with numeric error")
+            << 500 << QByteArray(R"({"error":7})") << false << "İşlem tamamlanamadı (500)." << 500;
         QTest::newRow("404 with empty body") << 404 << QByteArray() << true << "" << -1;
         QTest::newRow("502 with HTML") << 502 << QByteArray("<html>Bad gateway</html>") << true << "" << -1;
         QTest::newRow("200 with array") << 200 << QByteArray("[1,2]") << false << invalidResponse << -1;
@@ -324,12 +328,15 @@ private slots:
         QFETCH(bool, byShutdown);
         platform().answer("/api/session", ScriptedAnswer::silent());
         std::stop_source stop;
-        connect(&platform(), &ScriptedServer::requestReceived, this, [&] {
-            if (byShutdown)
-                m_api->session().shutdown();
-            else
-                stop.request_stop();
-        }, Qt::SingleShotConnection);
+        connect(
+            &platform(), &ScriptedServer::requestReceived, this,
+            [&] {
+                if (byShutdown)
+                    m_api->session().shutdown();
+                else
+                    stop.request_stop();
+            },
+            Qt::SingleShotConnection);
         // The deadline is half the request's own time-out: only the cancellation can end it in time.
         const Outcome outcome =
             TaskRunner::run(m_api->request(QStringLiteral("api/session"), std::nullopt, stop.get_token()), 10s);

@@ -12,9 +12,7 @@ constexpr qint64 queueLimit = 512 * 1024;
 
 } // namespace
 
-ConnectProxy::ConnectProxy(QObject *parent)
-    : QObject(parent)
-    , m_server(new QTcpServer(this))
+ConnectProxy::ConnectProxy(QObject *parent) : QObject(parent), m_server(new QTcpServer(this))
 {
     connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &ConnectProxy::accept);
     m_server->listen(QHostAddress::LocalHost, 0);

@@ -93,7 +93,7 @@ QByteArray ScriptedAnswer::generatedBytes(qint64 offset, qint64 length)
 struct ScriptedServer::Connection
 {
     QByteArray buffer;
-    bool busy = false;   // an answer is being written or the connection went silent
+    bool busy = false; // an answer is being written or the connection went silent
     ScriptedAnswer answer;
     qint64 bodyLength = 0;
     qint64 bodyWritten = 0;
@@ -101,9 +101,7 @@ struct ScriptedServer::Connection
 
 ScriptedServer::ScriptedServer(QString hostName, const QSslCertificate &certificate, const QSslKey &key,
                                QObject *parent)
-    : QObject(parent)
-    , m_hostName(std::move(hostName))
-    , m_server(new QSslServer(this))
+    : QObject(parent), m_hostName(std::move(hostName)), m_server(new QSslServer(this))
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setLocalCertificate(certificate);
@@ -181,8 +179,8 @@ void ScriptedServer::readFrom(QSslSocket *socket)
         m_requests.append(request);
         emit requestReceived(request);
         ScriptedAnswer answer = m_answers.contains(request.target) ? m_answers.value(request.target)
-            : m_script ? m_script(request)
-                       : ScriptedAnswer::json(404, R"({"error":"not scripted"})");
+                                : m_script                         ? m_script(request)
+                                           : ScriptedAnswer::json(404, R"({"error":"not scripted"})");
 
         switch (answer.behaviour) {
         case ScriptedAnswer::Behaviour::Silent:
@@ -221,8 +219,8 @@ void ScriptedServer::pump(QSslSocket *socket)
     while (connection->bodyWritten < end && socket->encryptedBytesToWrite() + socket->bytesToWrite() < writeAhead) {
         const qint64 length = qMin<qint64>(64 * 1024, end - connection->bodyWritten);
         const QByteArray chunk = answer.generatedBodySize >= 0
-            ? ScriptedAnswer::generatedBytes(connection->bodyWritten, length)
-            : answer.body.mid(connection->bodyWritten, length);
+                                     ? ScriptedAnswer::generatedBytes(connection->bodyWritten, length)
+                                     : answer.body.mid(connection->bodyWritten, length);
         socket->write(chunk);
         connection->bodyWritten += length;
         m_bodyBytesSent += length;
@@ -241,5 +239,6 @@ void ScriptedServer::pump(QSslSocket *socket)
     connection->busy = false;
     connection->answer = {};
     if (!connection->buffer.isEmpty())
-        QMetaObject::invokeMethod(this, [this, socket] { readFrom(socket); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, socket] { readFrom(socket); }, Qt::QueuedConnection);
 }

@@ -70,8 +70,7 @@ class ScriptedServer : public QObject
 public:
     using Script = std::function<ScriptedAnswer(const RecordedRequest &)>;
 
-    ScriptedServer(QString hostName, const QSslCertificate &certificate, const QSslKey &key,
-                   QObject *parent = nullptr);
+    ScriptedServer(QString hostName, const QSslCertificate &certificate, const QSslKey &key, QObject *parent = nullptr);
     ~ScriptedServer() override;
 
     const QString &hostName() const { return m_hostName; }

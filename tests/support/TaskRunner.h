@@ -20,8 +20,7 @@
 //     const HttpsResponse &response = *outcome.value;        // when it succeeded
 namespace TaskRunner {
 
-template<typename T>
-struct Outcome
+template <typename T> struct Outcome
 {
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
@@ -32,8 +31,7 @@ struct Outcome
     bool succeeded() const { return finished && !error; }
 
     // The error when it is an E (or derived from it).
-    template<typename E>
-    std::optional<E> errorAs() const
+    template <typename E> std::optional<E> errorAs() const
     {
         if (!error)
             return std::nullopt;
@@ -49,15 +47,13 @@ struct Outcome
 
 namespace detail {
 
-template<typename T>
-struct State
+template <typename T> struct State
 {
     Outcome<T> outcome;
     QEventLoop loop;
 };
 
-template<typename T>
-QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<State<T>> state)
+template <typename T> QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<State<T>> state)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -75,8 +71,7 @@ QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<State<T>> state)
 
 } // namespace detail
 
-template<typename T>
-Outcome<T> run(QCoro::Task<T> task, std::chrono::milliseconds deadline = std::chrono::seconds(60))
+template <typename T> Outcome<T> run(QCoro::Task<T> task, std::chrono::milliseconds deadline = std::chrono::seconds(60))
 {
     // Shared with the driving coroutine, which may outlive this call when the deadline passes.
     auto state = std::make_shared<detail::State<T>>();

@@ -26,15 +26,15 @@ TestCertificateAuthority::TestCertificateAuthority(const QStringList &serverHost
     extensions.close();
 
     const bool made =
-        openssl(QStringList{"req", "-x509"} + ecKey
-                + QStringList{"-keyout", path("ca.key"), "-out", path("ca.pem"), "-days", "2", "-subj",
-                              "/CN=Morvane Test Authority", "-addext", "basicConstraints=critical,CA:TRUE",
-                              "-addext", "keyUsage=critical,keyCertSign,cRLSign"})
-        && openssl(QStringList{"req"} + ecKey
-                   + QStringList{"-keyout", path("server.key"), "-out", path("server.csr"), "-subj",
-                                 "/CN=" + serverHostNames.value(0)})
-        && openssl({"x509", "-req", "-in", path("server.csr"), "-CA", path("ca.pem"), "-CAkey", path("ca.key"),
-                    "-CAcreateserial", "-out", path("server.pem"), "-days", "2", "-extfile", path("server.ext")});
+        openssl(QStringList{"req", "-x509"} + ecKey +
+                QStringList{"-keyout", path("ca.key"), "-out", path("ca.pem"), "-days", "2", "-subj",
+                            "/CN=Morvane Test Authority", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                            "keyUsage=critical,keyCertSign,cRLSign"}) &&
+        openssl(QStringList{"req"} + ecKey +
+                QStringList{"-keyout", path("server.key"), "-out", path("server.csr"), "-subj",
+                            "/CN=" + serverHostNames.value(0)}) &&
+        openssl({"x509", "-req", "-in", path("server.csr"), "-CA", path("ca.pem"), "-CAkey", path("ca.key"),
+                 "-CAcreateserial", "-out", path("server.pem"), "-days", "2", "-extfile", path("server.ext")});
     if (!made)
         return;
 
@@ -58,8 +58,8 @@ bool TestCertificateAuthority::openssl(const QStringList &arguments)
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral("openssl"), arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        m_error = QStringLiteral("openssl %1 failed: %2")
-                      .arg(arguments.value(0), QString::fromLocal8Bit(process.readAll()));
+        m_error =
+            QStringLiteral("openssl %1 failed: %2").arg(arguments.value(0), QString::fromLocal8Bit(process.readAll()));
         return false;
     }
     return true;

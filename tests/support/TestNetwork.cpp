@@ -3,8 +3,8 @@
 #include <QNetworkProxy>
 
 TestNetwork::TestNetwork()
-    : m_authority({QString::fromLatin1(platformHost), QString::fromLatin1(cdnHost)})
-    , m_previousConfiguration(QSslConfiguration::defaultConfiguration())
+    : m_authority({QString::fromLatin1(platformHost), QString::fromLatin1(cdnHost)}),
+      m_previousConfiguration(QSslConfiguration::defaultConfiguration())
 {
     if (!m_authority.isValid())
         return;
@@ -16,8 +16,8 @@ TestNetwork::TestNetwork()
     m_proxy->route(QString::fromLatin1(platformHost), 443, m_platform->port());
     m_proxy->route(QString::fromLatin1(cdnHost), 443, m_cdn->port());
 
-    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"),
-                                                     m_proxy->port()));
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_proxy->port()));
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setCaCertificates({m_authority.authority()});
     QSslConfiguration::setDefaultConfiguration(configuration);
@@ -31,8 +31,7 @@ TestNetwork::~TestNetwork()
 
 bool TestNetwork::isValid() const
 {
-    return m_authority.isValid() && m_platform && m_platform->port() != 0 && m_cdn->port() != 0
-        && m_proxy->port() != 0;
+    return m_authority.isValid() && m_platform && m_platform->port() != 0 && m_cdn->port() != 0 && m_proxy->port() != 0;
 }
 
 QString TestNetwork::error() const

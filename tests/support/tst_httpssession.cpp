@@ -100,12 +100,10 @@ private slots:
         QTest::newRow("drops mid body") << platform << cut << 20000 << int(Kind::ConnectionLost);
         QTest::newRow("drops without answer")
             << platform << ScriptedAnswer::dropConnection() << 20000 << int(Kind::ConnectionLost);
-        QTest::newRow("host the proxy refuses")
-            << QStringLiteral("https://elsewhere.morvane.test/x") << ScriptedAnswer() << 20000
-            << int(Kind::CannotConnectToHost);
-        QTest::newRow("certificate for another name")
-            << QStringLiteral("https://wrong.morvane.test/x") << ScriptedAnswer() << 20000
-            << int(Kind::SecureConnectionFailed);
+        QTest::newRow("host the proxy refuses") << QStringLiteral("https://elsewhere.morvane.test/x")
+                                                << ScriptedAnswer() << 20000 << int(Kind::CannotConnectToHost);
+        QTest::newRow("certificate for another name") << QStringLiteral("https://wrong.morvane.test/x")
+                                                      << ScriptedAnswer() << 20000 << int(Kind::SecureConnectionFailed);
         QTest::newRow("relative URL") << QStringLiteral("/x") << ScriptedAnswer() << 20000 << int(Kind::BadURL);
     }
 
@@ -138,8 +136,8 @@ private slots:
         QFETCH(int, status);
         m_network->platform().answer("/from", ScriptedAnswer::redirect(status, "https://cdn.morvane.test/to"));
         m_network->platform().answer("/to", ScriptedAnswer::json(200, "{}"));
-        m_network->platform().answer(
-            "/same-host", ScriptedAnswer::redirect(status, "https://platform.morvane.test/to"));
+        m_network->platform().answer("/same-host",
+                                     ScriptedAnswer::redirect(status, "https://platform.morvane.test/to"));
 
         auto outcome = TaskRunner::run(m_session->send(get("https://platform.morvane.test/from"), {}, 1024));
         QCOMPARE(failureKind(outcome), std::optional(Kind::Cancelled));
@@ -222,8 +220,9 @@ private slots:
     void shutdownCancelsInFlightAndLaterRequests()
     {
         m_network->platform().answer("/slow", ScriptedAnswer::silent());
-        connect(&m_network->platform(), &ScriptedServer::requestReceived, this, [this] { m_session->shutdown(); },
-                Qt::SingleShotConnection);
+        connect(
+            &m_network->platform(), &ScriptedServer::requestReceived, this, [this] { m_session->shutdown(); },
+            Qt::SingleShotConnection);
         auto outcome = TaskRunner::run(m_session->send(get("https://platform.morvane.test/slow"), {}, 1024), 10s);
         QVERIFY(outcome.finished);
         QCOMPARE(failureKind(outcome), std::optional(Kind::Cancelled));
@@ -236,7 +235,8 @@ private slots:
     void cookiesStayWithTheirSession()
     {
         ScriptedAnswer setCookie = ScriptedAnswer::json(200, "{}");
-        setCookie.headers.append(std::pair<QByteArray, QByteArray>("Set-Cookie", "__Host-gp_session=abc; Path=/; Secure; HttpOnly"));
+        setCookie.headers.append(
+            std::pair<QByteArray, QByteArray>("Set-Cookie", "__Host-gp_session=abc; Path=/; Secure; HttpOnly"));
         m_network->platform().answer("/login", setCookie);
         m_network->platform().answer("/next", ScriptedAnswer::json(200, "{}"));
 

@@ -65,8 +65,7 @@ private slots:
     {
         const QJsonObject nested{{"a", QJsonArray{std::numeric_limits<double>::quiet_NaN()}}};
         QVERIFY_THROWS_EXCEPTION(JsonWriteError, StrictJson::write(nested));
-        QVERIFY_THROWS_EXCEPTION(JsonWriteError,
-                                 StrictJson::write({{"b", std::numeric_limits<double>::infinity()}}));
+        QVERIFY_THROWS_EXCEPTION(JsonWriteError, StrictJson::write({{"b", std::numeric_limits<double>::infinity()}}));
     }
 };
 
