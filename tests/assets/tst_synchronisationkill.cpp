@@ -1,0 +1,211 @@
+#include "AssetFixture.h"
+#include "DesktopAssetDownloader.h"
+#include "TaskRunner.h"
+#include "TestNetwork.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace AssetFixture;
+
+namespace {
+
+QJsonObject toJson(const DesktopAssetManifest &manifest)
+{
+    QJsonArray entries;
+    for (const DesktopAsset &asset : manifest.fs) {
+        entries.append(QJsonObject{{"path", asset.path}, {"url", asset.url}, {"length", asset.length},
+                                   {"chunkHashes", QJsonArray::fromStringList(asset.chunkHashes)},
+                                   {"required", asset.required},
+                                   {"sha256", asset.sha256 ? QJsonValue(*asset.sha256) : QJsonValue()}});
+    }
+    return {{"locale", manifest.locale}, {"localeVersion", manifest.localeVersion}, {"uiMode", manifest.uiMode},
+            {"chunkSize", manifest.chunkSize}, {"fs", entries}};
+}
+
+} // namespace
+
+// A pass killed with SIGKILL at any moment leaves every final path holding its previous file or a complete,
+// verified new one, and a later pass finishes the work.
+class TestSynchronisationKill : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestNetwork> m_network;
+    std::unique_ptr<QTemporaryDir> m_root;
+
+    QString language(const char *code) const { return m_root->filePath(QStringLiteral("Assets/") + QLatin1String(code)); }
+
+    // Runs the pass in a process of its own and kills it once killWhen says so; returns whether it was killed.
+    bool runAndKill(const DesktopAssetManifest &manifest, const std::function<bool(int lines)> &killWhen)
+    {
+        const QString manifestFile = m_root->filePath(QStringLiteral("manifest.json"));
+        QFile file(manifestFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(toJson(manifest)).toJson()) < 0)
+            return false;
+        file.close();
+
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("https_proxy"),
+                           QStringLiteral("http://127.0.0.1:%1").arg(m_network->proxy().port()));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+
+        int lines = 0;
+        QEventLoop loop;
+        const auto look = [&] {
+            while (process.canReadLine()) {
+                process.readLine();
+                ++lines;
+            }
+            if (process.state() == QProcess::Running && killWhen(lines))
+                process.kill();
+        };
+        connect(&process, &QProcess::readyReadStandardOutput, &loop, look);
+        connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &loop, look);
+        poll.start(2);
+        QTimer::singleShot(std::chrono::seconds(60), &loop, &QEventLoop::quit);
+
+        process.start(QStringLiteral(MORVANE_ASSET_PASS_RUNNER),
+                      {manifestFile, language("tr"), m_network->authority().authorityFile(), language("en")});
+        loop.exec();
+        return process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::CrashExit;
+    }
+
+    // Every final path holds its previous bytes or the complete new file; returns how many are new.
+    static int checkEveryPath(const QString &directory, const QList<DesktopAsset> &entries,
+                              const QList<QByteArray> &previous, bool &ok)
+    {
+        int fresh = 0;
+        ok = true;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const QString location = directory + QLatin1Char('/') + entries[i].path;
+            if (DesktopAssetDownloader::matches(location, entries[i], mib))
+                ++fresh;
+            else if (read(location) != previous[i])
+                ok = false;
+        }
+        return fresh;
+    }
+
+    void finishWithASecondPass(const QList<DesktopAsset> &entries)
+    {
+        const auto outcome = TaskRunner::run(DesktopAssetDownloader::prepare(
+            manifestOf(entries), language("tr"), QString(), {language("en")}, {}, std::nullopt, {}));
+        QVERIFY(outcome.succeeded());
+        bool ok = false;
+        QCOMPARE(checkEveryPath(language("tr"), entries, QList<QByteArray>(entries.size()), ok), entries.size());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_network = std::make_unique<TestNetwork>();
+        QVERIFY2(m_network->isValid(), qPrintable(m_network->error()));
+    }
+
+    void init()
+    {
+        m_network->reset();
+        m_root = std::make_unique<QTemporaryDir>();
+    }
+
+    void cleanupTestCase() { m_network.reset(); }
+
+    void killedDuringADownload()
+    {
+        const QList<QByteArray> objects = {content(3000, 1), content(6 * mib, 2), content(3000, 3)};
+        QList<DesktopAsset> entries;
+        QList<QByteArray> previous;
+        const QStringList paths = {"tiledata.mul", "art/big.mul", "after.mul"};
+        for (qsizetype i = 0; i < objects.size(); ++i) {
+            entries.append(describe(paths[i], objects[i]));
+            previous.append("previous " + paths[i].toUtf8());
+            QVERIFY(write(language("tr") + QLatin1Char('/') + paths[i], previous[i]));
+        }
+        serve(cdn(), objects);
+        // The big object stops midway, so the kill lands while its temporary file is being written.
+        ScriptedAnswer stalled;
+        stalled.body = objects[1];
+        stalled.cut = ScriptedAnswer::Cut::Stall;
+        stalled.cutAfterBytes = 2 * mib;
+        cdn().answer(objectTarget(objects[1]), stalled);
+
+        const QString artDirectory = language("tr") + QStringLiteral("/art");
+        // Whatever file the pass writes the object into, kill once it holds the bytes sent so far.
+        QVERIFY(runAndKill(manifestOf(entries), [&](int) {
+            qint64 written = 0;
+            const QFileInfoList files = QDir(artDirectory).entryInfoList(QDir::Files | QDir::Hidden);
+            for (const QFileInfo &file : files)
+                written += file.size();
+            return written >= 2 * mib;
+        }));
+
+        bool ok = false;
+        QCOMPARE(checkEveryPath(language("tr"), entries, previous, ok), 1);
+        QVERIFY(ok);
+        QCOMPARE(read(language("tr") + QStringLiteral("/art/big.mul")), previous[1]);
+        const QStringList leftOver = temporaryFiles(artDirectory);
+        QCOMPARE(leftOver.size(), 1);
+
+        cdn().answer(objectTarget(objects[1]), ScriptedAnswer{});
+        serve(cdn(), objects);
+        finishWithASecondPass(entries);
+        QCOMPARE(temporaryFiles(m_root->path()), leftOver);
+    }
+
+    void killedAmongManyRenames_data()
+    {
+        QTest::addColumn<int>("killAfter");
+        // Each at an entry that is fetched, whose file takes longest to write.
+        QTest::newRow("early") << 41;
+        QTest::newRow("middle") << 201;
+        QTest::newRow("late") << 361;
+    }
+
+    void killedAmongManyRenames()
+    {
+        QFETCH(int, killAfter);
+        // Many small files, most copied from another language and every fifth fetched: the pass spends its
+        // time creating, verifying and renaming temporary files.
+        constexpr int count = 400;
+        QList<DesktopAsset> entries;
+        QList<QByteArray> objects;
+        QList<QByteArray> previous;
+        for (int i = 0; i < count; ++i) {
+            const QString path = i == 0 ? QStringLiteral("tiledata.mul") : QStringLiteral("d%1/f%2.mul").arg(i % 7).arg(i);
+            const QByteArray bytes = content((i % 5 == 0 ? 512 : 64) * 1024 + i, char(i));
+            entries.append(describe(path, bytes));
+            objects.append(bytes);
+            // The same length, so that only the content tells the old file from the new one.
+            previous.append(content(bytes.size(), char(i + 1)));
+            QVERIFY(write(language("tr") + QLatin1Char('/') + path, previous.last()));
+            if (i % 5 != 0)
+                QVERIFY(write(language("en") + QLatin1Char('/') + path, bytes));
+        }
+        serve(cdn(), objects);
+
+        QVERIFY(runAndKill(manifestOf(entries), [killAfter](int lines) { return lines >= killAfter; }));
+
+        bool ok = false;
+        const int fresh = checkEveryPath(language("tr"), entries, previous, ok);
+        QVERIFY(ok);
+        QVERIFY2(fresh > 0 && fresh < count, qPrintable(QString::number(fresh)));
+        finishWithASecondPass(entries);
+    }
+
+private:
+    ScriptedServer &cdn() { return m_network->cdn(); }
+};
+
+QTEST_GUILESS_MAIN(TestSynchronisationKill)
+#include "tst_synchronisationkill.moc"
