@@ -2,6 +2,7 @@
 # Builds one libFuzzer target of the assets layer with clang (the project itself builds with GCC, which
 # has no libFuzzer) and runs it briefly. Exit code 77 (skipped) when clang's fuzzer runtime is missing.
 # Usage: run-fuzzer.sh TARGET SOURCE_DIR WORK_DIR [libFuzzer options]
+# WORK_DIR/flags.rsp holds the include directories and definitions of the assets library (from CMake).
 set -eu
 target=$1
 source_dir=$2
@@ -25,12 +26,12 @@ $support/FileSystemError.cpp $support/JsonDecodingError.cpp $support/JsonObjectR
 $support/LauncherError.cpp $support/NetworkError.cpp"
 
 binary=$work_dir/fuzz_$target
-# Rebuild only when a source or header is newer than the fuzzer.
-if [ ! -x "$binary" ] || [ -n "$(find "$assets" "$support" "$source_dir/tests/assets/fuzz" -newer "$binary" \
+# Rebuild only when a source, header or the flags are newer than the fuzzer.
+if [ ! -x "$binary" ] || [ -n "$(find "$assets" "$support" "$source_dir/tests/assets/fuzz" "$work_dir/flags.rsp" -newer "$binary" \
         -name '*.[ch]*' | head -n 1)" ]; then
     # shellcheck disable=SC2046,SC2086
     "$clangxx" -std=c++20 -fPIC -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        -I"$assets" -I"$support" $(pkg-config --cflags Qt6Core Qt6Concurrent) $sources \
+        @"$work_dir/flags.rsp" $sources \
         $(pkg-config --libs Qt6Core Qt6Concurrent libcrypto) -o "$binary"
 fi
 
