@@ -18,7 +18,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -93,30 +96,54 @@ QList<Entry> build(const QString &root, qint64 totalMib)
     return entries;
 }
 
-double verifyAll(const QList<Entry> &entries)
+// Wall time and processor time (all threads, or the child process) of one run, in seconds.
+struct Run
 {
+    double wall = 0;
+    double processor = 0;
+};
+
+double processSeconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double childSeconds()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+Run verifyAll(const QList<Entry> &entries)
+{
+    const double processorBefore = processSeconds();
     QElapsedTimer timer;
     timer.start();
     for (const Entry &entry : entries) {
         if (!DesktopAssetDownloader::matches(entry.path, entry.asset, mib))
             qFatal("%s does not match", qPrintable(entry.path));
     }
-    return double(timer.nsecsElapsed()) / 1e9;
+    return {double(timer.nsecsElapsed()) / 1e9, processSeconds() - processorBefore};
 }
 
-double opensslAll(const QList<Entry> &entries)
+Run opensslAll(const QList<Entry> &entries)
 {
     QStringList arguments = {QStringLiteral("dgst"), QStringLiteral("-sha256")};
     for (const Entry &entry : entries)
         arguments.append(entry.path);
     QProcess openssl;
     openssl.setStandardOutputFile(QProcess::nullDevice());
+    const double processorBefore = childSeconds();
     QElapsedTimer timer;
     timer.start();
     openssl.start(QStringLiteral("openssl"), arguments);
     if (!openssl.waitForFinished(-1) || openssl.exitCode() != 0)
         qFatal("openssl dgst failed");
-    return double(timer.nsecsElapsed()) / 1e9;
+    return {double(timer.nsecsElapsed()) / 1e9, childSeconds() - processorBefore};
 }
 
 double median(QList<double> values)
@@ -161,21 +188,29 @@ int main(int argc, char **argv)
     std::printf("data set: %lld files, %.2f GiB; required with sha256 %.0f%% of bytes (hashed twice)\n",
                 qint64(entries.size()), double(bytes) / (1024.0 * mib), 100.0 * double(doubleHashed) / double(bytes));
 
-    // Warm: one untimed pass of each reads every file into the page cache.
+    // Warm: one untimed run of each reads every file into the page cache.
     verifyAll(entries);
     opensslAll(entries);
 
     QList<double> ours;
     QList<double> theirs;
+    QList<double> oursProcessor;
+    QList<double> theirsProcessor;
     for (int round = 1; round <= rounds; ++round) {
-        ours.append(verifyAll(entries));
-        theirs.append(opensslAll(entries));
-        std::printf("round %d: verify %.3f s, openssl dgst -sha256 %.3f s, ratio %.2f\n", round, ours.last(),
-                    theirs.last(), theirs.last() / ours.last());
+        const Run verify = verifyAll(entries);
+        const Run openssl = opensslAll(entries);
+        ours.append(verify.wall);
+        theirs.append(openssl.wall);
+        oursProcessor.append(verify.processor);
+        theirsProcessor.append(openssl.processor);
+        std::printf("round %d: verify %.3f s (processor %.3f s), openssl dgst -sha256 %.3f s (processor %.3f s), "
+                    "ratio %.2f\n",
+                    round, verify.wall, verify.processor, openssl.wall, openssl.processor, openssl.wall / verify.wall);
     }
     const double gib = double(bytes) / (1024.0 * mib);
-    std::printf("median: verify %.3f s (%.2f GiB/s), openssl %.3f s (%.2f GiB/s)\n", median(ours), gib / median(ours),
-                median(theirs), gib / median(theirs));
+    std::printf("median: verify %.3f s (%.2f GiB/s, processor %.3f s), openssl %.3f s (%.2f GiB/s, processor %.3f s)\n",
+                median(ours), gib / median(ours), median(oursProcessor), median(theirs), gib / median(theirs),
+                median(theirsProcessor));
     std::printf("ratio (openssl time / verify time, goal >= 1.0): %.2f\n", median(theirs) / median(ours));
     std::printf("conditions: %d processors; load average %s before, %s after (other work on the machine "
                 "shares the processors)\n",
