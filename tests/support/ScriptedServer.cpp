@@ -4,6 +4,9 @@
 #include <QSslServer>
 #include <QSslSocket>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 constexpr qint64 writeAhead = 256 * 1024;
@@ -83,9 +86,22 @@ ScriptedAnswer ScriptedAnswer::dropConnection()
 
 QByteArray ScriptedAnswer::generatedBytes(qint64 offset, qint64 length)
 {
+    // Copied from a run of the repeating alphabet rather than computed byte by byte: large bodies are generated
+    // while they are sent, and the benchmarks measure the client, not this loop.
+    static const QByteArray alphabet = [] {
+        QByteArray run(26 * 2521, Qt::Uninitialized);
+        for (qsizetype i = 0; i < run.size(); ++i)
+            run[i] = char('a' + i % 26);
+        return run;
+    }();
+    const qsizetype period = alphabet.size() - 26;
     QByteArray bytes(length, Qt::Uninitialized);
-    for (qint64 i = 0; i < length; ++i)
-        bytes[i] = char('a' + (offset + i) % 26);
+    for (qint64 done = 0; done < length;) {
+        const qsizetype start = qsizetype((offset + done) % 26);
+        const qint64 piece = std::min<qint64>(length - done, period);
+        memcpy(bytes.data() + done, alphabet.constData() + start, size_t(piece));
+        done += piece;
+    }
     return bytes;
 }
 
