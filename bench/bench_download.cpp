@@ -1,0 +1,206 @@
+// Download benchmark: one 1 GiB object fetched through the synchronisation pass, against curl fetching the
+// same object from the same server through the same proxy.
+//
+//     bench_download [SIZE_MIB] [ROUNDS]
+//
+// The content host and the CONNECT proxy of the test network run in a child process (this program started
+// with --serve), so that the memory measured here is the pass's alone. The pass reaches the server through
+// the system proxy (https_proxy), exactly as the launcher does. Prints each round's times, the ratio of the
+// best times (curl time / pass time: at least 0.9 is the goal) and the pass's peak memory over an idle
+// baseline (goal: under 64 MiB).
+#include "DesktopAssetDownloader.h"
+#include "DesktopAssetManifest.h"
+#include "NetworkDefaults.h"
+#include "Sha256.h"
+#include "TaskRunner.h"
+#include "TestNetwork.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 mib = 1048576;
+const QByteArray objectPath = "/objects/benchmark";
+
+int serve(qint64 size)
+{
+    TestNetwork network;
+    if (!network.isValid()) {
+        std::fprintf(stderr, "test network: %s\n", qPrintable(network.error()));
+        return 1;
+    }
+    ScriptedAnswer answer;
+    answer.generatedBodySize = size;
+    network.cdn().answer(objectPath, answer);
+    std::printf("%u %s\n", network.proxy().port(), qPrintable(network.authority().authorityFile()));
+    std::fflush(stdout);
+    // Serves until the measuring process closes our standard input.
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, qApp, [] {
+        char byte;
+        if (::read(STDIN_FILENO, &byte, 1) <= 0)
+            QCoreApplication::quit();
+    });
+    return QCoreApplication::exec();
+}
+
+// The entry of the generated object: byte i is 'a' + i % 26, so a chunk's digest depends only on where the
+// pattern stands at its start.
+DesktopAsset describe(qint64 size)
+{
+    QHash<qint64, QString> digests;
+    QStringList chunks;
+    for (qint64 offset = 0; offset < size; offset += mib) {
+        const qint64 length = std::min(mib, size - offset);
+        const qint64 phase = offset % 26;
+        if (length < mib || !digests.contains(phase))
+            digests.insert(phase, QString::fromLatin1(Sha256::hexDigest(ScriptedAnswer::generatedBytes(offset, length))));
+        chunks.append(digests.value(phase));
+    }
+    return DesktopAsset(QStringLiteral("tiledata.mul"), QStringLiteral("https://cdn.morvane.test") + objectPath, size,
+                        chunks, true, std::nullopt);
+}
+
+// User and system processor time of this process (who = RUSAGE_SELF) or of its ended children.
+double processorSeconds(int who)
+{
+    rusage usage = {};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+qint64 statusValue(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Resets the peak resident size to the current one, so that VmHWM afterwards is the peak of what follows.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+double curlSeconds(quint16 proxyPort, const QString &caFile, const QString &output)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const int status = QProcess::execute(
+        QStringLiteral("curl"),
+        {QStringLiteral("--silent"), QStringLiteral("--fail"), QStringLiteral("--proxy"),
+         QStringLiteral("http://127.0.0.1:%1").arg(proxyPort), QStringLiteral("--cacert"), caFile,
+         QStringLiteral("--output"), output, QStringLiteral("https://cdn.morvane.test") + QString::fromLatin1(objectPath)});
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    QFile::remove(output);
+    return status == 0 ? seconds : -1;
+}
+
+double passSeconds(const DesktopAssetManifest &manifest, const QString &directory, qint64 &peakKiB)
+{
+    resetPeak();
+    QElapsedTimer timer;
+    timer.start();
+    const auto outcome = TaskRunner::run(DesktopAssetDownloader::prepare(manifest, directory, QString(), {}, {},
+                                                                         std::nullopt, {}),
+                                         std::chrono::minutes(30));
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    peakKiB = statusValue("VmHWM:");
+    QFile::remove(directory + QStringLiteral("/tiledata.mul"));
+    return outcome.succeeded() ? seconds : -1;
+}
+
+// The fetch alone, on this thread, without the pass around it.
+double downloadSeconds(qint64 size, const QString &destination)
+{
+    const auto session = DesktopAssetDownloader::downloadSession(std::nullopt);
+    HttpsRequest request = DesktopAssetDownloader::downloadRequest(
+        QUrl(QStringLiteral("https://cdn.morvane.test") + QString::fromLatin1(objectPath)));
+    QElapsedTimer timer;
+    timer.start();
+    const auto outcome = TaskRunner::run(DesktopAssetDownloader::download(std::move(request), session, destination,
+                                                                          size, {}),
+                                         std::chrono::minutes(30));
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    QFile::remove(destination);
+    return outcome.succeeded() ? seconds : -1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QStringList arguments = application.arguments();
+    const bool serving = arguments.removeAll(QStringLiteral("--serve")) > 0;
+    const qint64 size = arguments.value(1, QStringLiteral("1024")).toLongLong() * mib;
+    const int rounds = arguments.value(2, QStringLiteral("3")).toInt();
+    if (serving)
+        return serve(size);
+
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), QString::number(size / mib)});
+    if (!server.waitForReadyRead(60000)) {
+        std::fprintf(stderr, "the server process did not start\n");
+        return 1;
+    }
+    const QList<QByteArray> line = server.readLine().trimmed().split(' ');
+    const quint16 proxyPort = quint16(line.value(0).toUInt());
+    const QString caFile = QString::fromLocal8Bit(line.value(1));
+    qputenv("https_proxy", QByteArray("http://127.0.0.1:") + QByteArray::number(proxyPort));
+    NetworkDefaults::install(caFile);
+
+    const DesktopAssetManifest manifest(QStringLiteral("tr"), QStringLiteral("1"), QStringLiteral("native-controls"),
+                                        mib, {describe(size)});
+    QTemporaryDir directory(QDir::currentPath() + QStringLiteral("/bench-download-XXXXXX"));
+
+    resetPeak();
+    const qint64 idleKiB = statusValue("VmHWM:");
+    double bestCurl = 1e9;
+    double bestPass = 1e9;
+    qint64 peakKiB = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        const double curlStart = processorSeconds(RUSAGE_CHILDREN);
+        const double curl = curlSeconds(proxyPort, caFile, directory.filePath(QStringLiteral("curl.out")));
+        const double curlProcessor = processorSeconds(RUSAGE_CHILDREN) - curlStart;
+        qint64 roundPeak = 0;
+        const double passStart = processorSeconds(RUSAGE_SELF);
+        const double pass = passSeconds(manifest, directory.path(), roundPeak);
+        const double passProcessor = processorSeconds(RUSAGE_SELF) - passStart;
+        if (curl < 0 || pass < 0) {
+            std::fprintf(stderr, "round %d failed (curl %.2f, pass %.2f)\n", round, curl, pass);
+            return 1;
+        }
+        const double fetch = downloadSeconds(size, directory.filePath(QStringLiteral("download.out")));
+        std::printf("round %d: curl %.2f s (%.0f MB/s, %.2f s processor), pass %.2f s (%.0f MB/s, %.2f s processor, "
+                    "verification included), fetch alone %.2f s (%.0f MB/s), pass peak %lld KiB\n",
+                    round, curl, size / curl / 1e6, curlProcessor, pass, size / pass / 1e6, passProcessor, fetch,
+                    size / fetch / 1e6, roundPeak);
+        bestCurl = std::min(bestCurl, curl);
+        bestPass = std::min(bestPass, pass);
+        peakKiB = std::max(peakKiB, roundPeak);
+    }
+    std::printf("object %lld MiB; ratio curl/pass (best of %d) %.2f (goal >= 0.9); idle %lld KiB, pass peak %lld KiB, "
+                "+%.1f MiB (goal < 64 MiB)\n",
+                size / mib, rounds, bestCurl / bestPass, idleKiB, peakKiB, (peakKiB - idleKiB) / 1024.0);
+    server.closeWriteChannel();
+    server.waitForFinished();
+    return 0;
+}
