@@ -92,7 +92,9 @@ bool requiredMatches(AssetReader &reader, const DesktopAsset &asset, qint64 chun
 
 bool AssetContent::matches(AssetReader &reader, const DesktopAsset &asset, qint64 chunkSize)
 {
-    Q_ASSERT(chunkSize > 0);
+    // No chunk size below one byte can cut a file into chunks or bound a read.
+    if (chunkSize < 1)
+        return false;
     if (!asset.required)
         return optionalMatches(reader, asset, chunkSize);
     return requiredMatches(reader, asset, chunkSize);

@@ -13,7 +13,7 @@ public:
     // Optional asset: the digest of all bytes against sha256 (absent: false). Required asset: each chunk
     // of chunkSize bytes against its chunk digest, stopping at the first difference without reading
     // further; a short chunk or a byte after the last chunk is false; then sha256 when present.
-    // Expected digests are lower-cased first. Read failures propagate. chunkSize must be positive.
+    // Expected digests are lower-cased first. Read failures propagate. A chunkSize below 1 is false.
     static bool matches(AssetReader &reader, const DesktopAsset &asset, qint64 chunkSize);
 
     // Buffers in the ring of a whole-file digest computed beside the chunk digests: one being read

@@ -100,6 +100,7 @@ private slots:
     void stopsAtFirstDifferingChunk();
     void sizeChangeAfterAttributes_data();
     void sizeChangeAfterAttributes();
+    void chunkSizeBelowOneByte();
     void readsAskForMissingBytes();
     void readFailuresPropagate_data();
     void readFailuresPropagate();
@@ -266,6 +267,17 @@ void TestAssetVerification::sizeChangeAfterAttributes()
     QFETCH(bool, withSha256);
     RecordingReader reader(served);
     QVERIFY(!AssetContent::matches(reader, describe(content(2 * mib + 1), true, withSha256), mib));
+}
+
+void TestAssetVerification::chunkSizeBelowOneByte()
+{
+    const QByteArray bytes = content(10);
+    for (const qint64 chunkSize : {qint64(0), qint64(-1)}) {
+        RecordingReader reader(bytes);
+        QVERIFY(!AssetContent::matches(reader, describe(bytes, true, true), chunkSize));
+        QVERIFY(!AssetContent::matches(reader, describe(bytes, false, true), chunkSize));
+        QVERIFY(reader.requests.isEmpty());
+    }
 }
 
 void TestAssetVerification::readsAskForMissingBytes()
