@@ -128,9 +128,9 @@ QCoro::Task<bool> SynchronisationPass::matchesQuietly(const QString &location, c
 
 QCoro::Task<void> SynchronisationPass::report(QString text)
 {
-    if (!m_arguments.progress)
+    if (!*m_arguments.progress)
         co_return;
     // A named function, not a lambda converted inside the await: GCC 12 destroys such a temporary early.
-    std::function<void()> call = [progress = m_arguments.progress, text = std::move(text)] { progress(text); };
+    std::function<void()> call = [progress = m_arguments.progress, text = std::move(text)] { (*progress)(text); };
     co_await WorkerThread::call(m_arguments.caller, std::move(call));
 }

@@ -22,8 +22,9 @@ public:
         QString directory;
         // Reuse sources in the order they are searched.
         QStringList sources;
-        DesktopAssetDownloader::Progress progress;
-        // Where progress is called: an object of the caller's thread that outlives the pass.
+        // The caller's callback and an object of the caller's thread, where it is called. Both belong to the
+        // caller, outlive the pass and are only ever touched on the caller's thread.
+        const DesktopAssetDownloader::Progress *progress = nullptr;
         QObject *caller = nullptr;
         std::optional<SessionConfiguration> sessionConfiguration;
         std::stop_token token;

@@ -26,8 +26,10 @@ QCoro::Task<void> run(DesktopAssetManifest manifest, QString directory, QStringL
             std::printf("%s\n", qPrintable(text));
             std::fflush(stdout);
         };
-        co_await DesktopAssetDownloader::prepare(std::move(manifest), directory, QString(), sources, progress,
-                                                 std::nullopt, std::stop_token());
+        const QString noLocalDirectory;
+        const std::stop_token neverStopped;
+        co_await DesktopAssetDownloader::prepare(std::move(manifest), directory, noLocalDirectory, sources, progress,
+                                                 std::nullopt, neverStopped);
         std::printf("done\n");
     } catch (const LauncherError &error) {
         std::printf("failed: %s\n", qPrintable(error.description()));
