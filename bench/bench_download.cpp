@@ -63,7 +63,8 @@ DesktopAsset describe(qint64 size)
         const qint64 length = std::min(mib, size - offset);
         const qint64 phase = offset % 26;
         if (length < mib || !digests.contains(phase))
-            digests.insert(phase, QString::fromLatin1(Sha256::hexDigest(ScriptedAnswer::generatedBytes(offset, length))));
+            digests.insert(phase,
+                           QString::fromLatin1(Sha256::hexDigest(ScriptedAnswer::generatedBytes(offset, length))));
         chunks.append(digests.value(phase));
     }
     return DesktopAsset(QStringLiteral("tiledata.mul"), QStringLiteral("https://cdn.morvane.test") + objectPath, size,
@@ -103,10 +104,10 @@ double curlSeconds(quint16 proxyPort, const QString &caFile, const QString &outp
     QElapsedTimer timer;
     timer.start();
     const int status = QProcess::execute(
-        QStringLiteral("curl"),
-        {QStringLiteral("--silent"), QStringLiteral("--fail"), QStringLiteral("--proxy"),
-         QStringLiteral("http://127.0.0.1:%1").arg(proxyPort), QStringLiteral("--cacert"), caFile,
-         QStringLiteral("--output"), output, QStringLiteral("https://cdn.morvane.test") + QString::fromLatin1(objectPath)});
+        QStringLiteral("curl"), {QStringLiteral("--silent"), QStringLiteral("--fail"), QStringLiteral("--proxy"),
+                                 QStringLiteral("http://127.0.0.1:%1").arg(proxyPort), QStringLiteral("--cacert"),
+                                 caFile, QStringLiteral("--output"), output,
+                                 QStringLiteral("https://cdn.morvane.test") + QString::fromLatin1(objectPath)});
     const double seconds = timer.nsecsElapsed() / 1e9;
     QFile::remove(output);
     return status == 0 ? seconds : -1;
@@ -117,9 +118,9 @@ double passSeconds(const DesktopAssetManifest &manifest, const QString &director
     resetPeak();
     QElapsedTimer timer;
     timer.start();
-    const auto outcome = TaskRunner::run(DesktopAssetDownloader::prepare(manifest, directory, QString(), {}, {},
-                                                                         std::nullopt, {}),
-                                         std::chrono::minutes(30));
+    const auto outcome =
+        TaskRunner::run(DesktopAssetDownloader::prepare(manifest, directory, QString(), {}, {}, std::nullopt, {}),
+                        std::chrono::minutes(30));
     const double seconds = timer.nsecsElapsed() / 1e9;
     peakKiB = statusValue("VmHWM:");
     QFile::remove(directory + QStringLiteral("/tiledata.mul"));
@@ -134,9 +135,8 @@ double downloadSeconds(qint64 size, const QString &destination)
         QUrl(QStringLiteral("https://cdn.morvane.test") + QString::fromLatin1(objectPath)));
     QElapsedTimer timer;
     timer.start();
-    const auto outcome = TaskRunner::run(DesktopAssetDownloader::download(std::move(request), session, destination,
-                                                                          size, {}),
-                                         std::chrono::minutes(30));
+    const auto outcome = TaskRunner::run(
+        DesktopAssetDownloader::download(std::move(request), session, destination, size, {}), std::chrono::minutes(30));
     const double seconds = timer.nsecsElapsed() / 1e9;
     QFile::remove(destination);
     return outcome.succeeded() ? seconds : -1;

@@ -27,9 +27,9 @@ QCoro::Task<QString> DesktopAssetDownloader::prepare(DesktopAssetManifest manife
 
     // Progress is called on this thread through caller; both stay here, on this frame, until the pass has ended.
     QObject caller;
-    auto pass = std::make_shared<SynchronisationPass>(SynchronisationPass::Arguments{
-        std::move(manifest), directory, std::move(sources), &progress, &caller, std::move(sessionConfiguration),
-        std::move(token)});
+    auto pass = std::make_shared<SynchronisationPass>(
+        SynchronisationPass::Arguments{std::move(manifest), directory, std::move(sources), &progress, &caller,
+                                       std::move(sessionConfiguration), std::move(token)});
     // Named first: GCC 12 destroys a lambda converted to std::function inside a co_await expression too early.
     // The body is the pass's only owner, so the pass and its session die on the pass's own thread.
     std::function<QCoro::Task<void>()> body = [pass = std::move(pass)] { return pass->run(); };

@@ -5,9 +5,9 @@
 #include <QFile>
 
 #include <cerrno>
-#include <memory>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <memory>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,10 +18,7 @@ namespace {
 class Descriptor
 {
 public:
-    explicit Descriptor(int value)
-        : m_value(value)
-    {
-    }
+    explicit Descriptor(int value) : m_value(value) {}
     ~Descriptor()
     {
         if (m_value >= 0)
@@ -46,8 +43,8 @@ private:
 // Error numbers that mean "this way of copying is not offered here", not "the copy failed".
 bool notOffered(int error)
 {
-    return error == EOPNOTSUPP || error == ENOTTY || error == EXDEV || error == EINVAL || error == ENOSYS
-        || error == EBADF || error == EPERM;
+    return error == EOPNOTSUPP || error == ENOTTY || error == EXDEV || error == EINVAL || error == ENOSYS ||
+           error == EBADF || error == EPERM;
 }
 
 // Returns false when the kernel cannot copy between these two files at all (nothing was written then).
@@ -123,8 +120,8 @@ void FileCopy::copy(const QString &source, const QString &destination)
         } else if (!copyInKernel(from.get(), to.get(), attributes.st_size, error) && notOffered(error)) {
             // Nothing was written when the in-kernel copy is refused outright; start over through a buffer.
             error = ::lseek(from.get(), 0, SEEK_SET) == 0 && ::ftruncate(to.get(), 0) == 0
-                ? copyThroughBuffer(from.get(), to.get())
-                : errno;
+                        ? copyThroughBuffer(from.get(), to.get())
+                        : errno;
         }
     }
     if (error == 0 && !to.close())

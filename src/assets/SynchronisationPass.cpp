@@ -42,8 +42,8 @@ QString temporaryLocation(const QString &target)
 
 void createEmptyFile(const QString &location)
 {
-    const int descriptor = ::open(QFile::encodeName(location).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                                  0666);
+    const int descriptor =
+        ::open(QFile::encodeName(location).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0)
         throw FileSystemError(FileSystemError::Operation::Create, location, errno);
     ::close(descriptor);
@@ -51,10 +51,7 @@ void createEmptyFile(const QString &location)
 
 } // namespace
 
-SynchronisationPass::SynchronisationPass(Arguments arguments)
-    : m_arguments(std::move(arguments))
-{
-}
+SynchronisationPass::SynchronisationPass(Arguments arguments) : m_arguments(std::move(arguments)) {}
 
 QCoro::Task<void> SynchronisationPass::run()
 {
@@ -76,8 +73,8 @@ QCoro::Task<void> SynchronisationPass::synchronise(const DesktopAsset &asset, qs
     const QUrl source = DesktopAssetDownloader::assetURL(asset.url);
     const QString target = QDir(m_arguments.directory).filePath(asset.path);
 
-    const QString text = QString::number(position) + QLatin1Char('/') + QString::number(count)
-        + QStringLiteral(" \u00b7 ") + asset.path;
+    const QString text =
+        QString::number(position) + QLatin1Char('/') + QString::number(count) + QStringLiteral(" \u00b7 ") + asset.path;
     co_await report(text);
 
     if (co_await matchesQuietly(target, asset))
@@ -119,8 +116,7 @@ QCoro::Task<void> SynchronisationPass::fill(const DesktopAsset &asset, const QUr
 QCoro::Task<bool> SynchronisationPass::matchesQuietly(const QString &location, const DesktopAsset &asset) const
 {
     try {
-        co_return co_await DesktopAssetDownloader::matchesInBackground(location, asset,
-                                                                       m_arguments.manifest.chunkSize);
+        co_return co_await DesktopAssetDownloader::matchesInBackground(location, asset, m_arguments.manifest.chunkSize);
     } catch (const FileSystemError &) {
         co_return false;
     }

@@ -52,7 +52,8 @@ int main(int argc, char *argv[])
     QFile file(arguments[1]);
     if (!file.open(QIODevice::ReadOnly) || !NetworkDefaults::install(arguments[3]))
         return 2;
-    const DesktopAssetManifest manifest = DesktopAssetManifest::fromJson(QJsonDocument::fromJson(file.readAll()).object());
+    const DesktopAssetManifest manifest =
+        DesktopAssetManifest::fromJson(QJsonDocument::fromJson(file.readAll()).object());
     QTimer::singleShot(0, &application, [&] { run(manifest, arguments[2], arguments.mid(4)); });
     return application.exec();
 }

@@ -19,12 +19,12 @@ namespace {
 
 // How the fifth entry of the failure table is broken.
 enum class Fault {
-    DuplicatePath,  // its path repeats the second's in another letter case
+    DuplicatePath, // its path repeats the second's in another letter case
     UnsafePath,
     ForeignAddress,
-    ServerError,    // the content host answers 500
+    ServerError, // the content host answers 500
     Redirect,
-    LongerBody,     // 200 with far more bytes than the entry's length
+    LongerBody, // 200 with far more bytes than the entry's length
     ShorterBody,
     WrongContent,   // 200 with the right length and other bytes
     TargetIsFolder, // the rename cannot replace a non-empty folder
@@ -54,7 +54,10 @@ class TestSynchronisation : public QObject
     QStringList m_progress;
 
     ScriptedServer &cdn() { return m_network->cdn(); }
-    QString language(const char *code) const { return m_root->filePath(QStringLiteral("Assets/") + QLatin1String(code)); }
+    QString language(const char *code) const
+    {
+        return m_root->filePath(QStringLiteral("Assets/") + QLatin1String(code));
+    }
     QString target(const QString &path) const { return language("tr") + QLatin1Char('/') + path; }
 
     // A pass for "tr" with en and ru as reuse sources, as a game start runs it.
@@ -68,8 +71,8 @@ class TestSynchronisation : public QObject
             m_progress.append(text);
         };
         return TaskRunner::run(DesktopAssetDownloader::prepare(manifest, language("tr"), localDirectory,
-                                                               {language("en"), language("ru")}, progress,
-                                                               std::nullopt, std::move(token)));
+                                                               {language("en"), language("ru")}, progress, std::nullopt,
+                                                               std::move(token)));
     }
 
     static QStringList progressTexts(const QList<DesktopAsset> &entries, qsizetype total)
@@ -128,8 +131,8 @@ private slots:
             describe(QStringLiteral("data/empty.mul"), QByteArray()),
         };
         // Not part of the data set: optional without a digest, so neither its path nor its address counts.
-        DesktopAsset ignored(QStringLiteral("../outside.mp3"), QStringLiteral("https://elsewhere.test/x"), 3, {},
-                             false, std::nullopt);
+        DesktopAsset ignored(QStringLiteral("../outside.mp3"), QStringLiteral("https://elsewhere.test/x"), 3, {}, false,
+                             std::nullopt);
         const DesktopAssetManifest manifest = manifestOf({selected[0], ignored, selected[1], selected[2]});
         serve(cdn(), {tileData, theme});
 
@@ -174,10 +177,8 @@ private slots:
         QVERIFY(QFile::link(m_root->filePath("elsewhere/b.mul"), language("en") + "/b.mul"));
         QVERIFY(write(m_root->filePath("local/c.mul"), local));
         const QList<DesktopAsset> selected = {
-            describe(QStringLiteral("tiledata.mul"), shared1),
-            describe(QStringLiteral("gumps/a.mul"), shared2),
-            describe(QStringLiteral("cliloc.mul"), turkish),
-            describe(QStringLiteral("b.mul"), linked),
+            describe(QStringLiteral("tiledata.mul"), shared1), describe(QStringLiteral("gumps/a.mul"), shared2),
+            describe(QStringLiteral("cliloc.mul"), turkish),   describe(QStringLiteral("b.mul"), linked),
             describe(QStringLiteral("c.mul"), local),
         };
         serve(cdn(), {shared1, shared2, turkish, linked, local});
@@ -345,8 +346,8 @@ private slots:
         });
         poll.start(5);
 
-        const auto outcome = prepare(manifestOf({describe(QStringLiteral("tiledata.mul"), tileData)}),
-                                     stop.get_token());
+        const auto outcome =
+            prepare(manifestOf({describe(QStringLiteral("tiledata.mul"), tileData)}), stop.get_token());
         QVERIFY(stop.stop_requested());
         QCOMPARE(outcome.errorAs<NetworkError>()->kind(), Kind::Cancelled);
         QVERIFY(temporaryFiles(m_root->path()).isEmpty());

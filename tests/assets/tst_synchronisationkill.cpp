@@ -20,13 +20,18 @@ QJsonObject toJson(const DesktopAssetManifest &manifest)
 {
     QJsonArray entries;
     for (const DesktopAsset &asset : manifest.fs) {
-        entries.append(QJsonObject{{"path", asset.path}, {"url", asset.url}, {"length", asset.length},
+        entries.append(QJsonObject{{"path", asset.path},
+                                   {"url", asset.url},
+                                   {"length", asset.length},
                                    {"chunkHashes", QJsonArray::fromStringList(asset.chunkHashes)},
                                    {"required", asset.required},
                                    {"sha256", asset.sha256 ? QJsonValue(*asset.sha256) : QJsonValue()}});
     }
-    return {{"locale", manifest.locale}, {"localeVersion", manifest.localeVersion}, {"uiMode", manifest.uiMode},
-            {"chunkSize", manifest.chunkSize}, {"fs", entries}};
+    return {{"locale", manifest.locale},
+            {"localeVersion", manifest.localeVersion},
+            {"uiMode", manifest.uiMode},
+            {"chunkSize", manifest.chunkSize},
+            {"fs", entries}};
 }
 
 } // namespace
@@ -40,7 +45,10 @@ class TestSynchronisationKill : public QObject
     std::unique_ptr<TestNetwork> m_network;
     std::unique_ptr<QTemporaryDir> m_root;
 
-    QString language(const char *code) const { return m_root->filePath(QStringLiteral("Assets/") + QLatin1String(code)); }
+    QString language(const char *code) const
+    {
+        return m_root->filePath(QStringLiteral("Assets/") + QLatin1String(code));
+    }
 
     // Runs the pass in a process of its own and kills it once killWhen says so; returns whether it was killed.
     bool runAndKill(const DesktopAssetManifest &manifest, const std::function<bool(int lines)> &killWhen)
@@ -182,7 +190,8 @@ private slots:
         QList<QByteArray> objects;
         QList<QByteArray> previous;
         for (int i = 0; i < count; ++i) {
-            const QString path = i == 0 ? QStringLiteral("tiledata.mul") : QStringLiteral("d%1/f%2.mul").arg(i % 7).arg(i);
+            const QString path =
+                i == 0 ? QStringLiteral("tiledata.mul") : QStringLiteral("d%1/f%2.mul").arg(i % 7).arg(i);
             const QByteArray bytes = content((i % 5 == 0 ? 512 : 64) * 1024 + i, char(i));
             entries.append(describe(path, bytes));
             objects.append(bytes);
