@@ -1,5 +1,6 @@
 #include "AssetFixture.h"
 #include "DesktopAssetDownloader.h"
+#include "FileSystemError.h"
 #include "FileWriteError.h"
 #include "NetworkError.h"
 #include "TaskRunner.h"
@@ -28,6 +29,7 @@ enum class Fault {
     ShorterBody,
     WrongContent,   // 200 with the right length and other bytes
     TargetIsFolder, // the rename cannot replace a non-empty folder
+    ParentIsFile,   // its folder cannot be created where a file stands
 };
 
 QString objectOf(const DesktopAsset &asset)
@@ -202,7 +204,7 @@ private slots:
     {
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<bool>("reported"); // whether the fifth entry got its progress text
-        QTest::addColumn<int>("kind");      // NetworkError kind; -1: the rename's write error
+        QTest::addColumn<int>("kind");      // NetworkError kind; -1: the rename's write error; -2: file system
         QTest::newRow("duplicate path") << Fault::DuplicatePath << false << int(Kind::CannotParseResponse);
         QTest::newRow("unsafe path") << Fault::UnsafePath << false << int(Kind::BadURL);
         QTest::newRow("foreign address") << Fault::ForeignAddress << false << int(Kind::BadURL);
@@ -212,6 +214,7 @@ private slots:
         QTest::newRow("shorter body") << Fault::ShorterBody << true << int(Kind::CannotDecodeContent);
         QTest::newRow("wrong content") << Fault::WrongContent << true << int(Kind::CannotDecodeContent);
         QTest::newRow("target is a folder") << Fault::TargetIsFolder << true << -1;
+        QTest::newRow("parent is a file") << Fault::ParentIsFile << true << -2;
     }
 
     void failureKeepsEarlierEntriesAndTheOldFile()
@@ -262,6 +265,9 @@ private slots:
             answer.body = objects[3].left(objects[4].size()) + "x";
             cdn().answer(fifthTarget, answer);
             break;
+        case Fault::ParentIsFile:
+            fifth.path = QStringLiteral("c.mul/four.mul");
+            break;
         case Fault::TargetIsFolder:
             QVERIFY(QFile::remove(target(paths[4])));
             QVERIFY(write(target(paths[4]) + "/inside", "old b/four.mul"));
@@ -270,8 +276,10 @@ private slots:
 
         const auto outcome = prepare(manifestOf(selected));
         QVERIFY(outcome.finished);
-        if (kind < 0) {
+        if (kind == -1) {
             QVERIFY(outcome.errorAs<FileWriteError>());
+        } else if (kind == -2) {
+            QVERIFY(outcome.errorAs<FileSystemError>());
         } else {
             const auto error = outcome.errorAs<NetworkError>();
             QVERIFY(error);
