@@ -151,8 +151,10 @@ void HttpsSession::shutdown()
 QCoro::Task<HttpsResponse> HttpsSession::send(HttpsRequest request, std::stop_token token, qint64 maxBodyBytes)
 {
     QByteArray body;
-    HttpsResponse response = co_await perform(std::move(request), std::move(token), maxBodyBytes,
-                                              [&body](QByteArrayView chunk) { body.append(chunk); });
+    // Named rather than built inside the co_await expression: GCC 12 can corrupt a lambda converted to a
+    // std::function temporary there.
+    BodyConsumer keep = [&body](QByteArrayView chunk) { body.append(chunk); };
+    HttpsResponse response = co_await perform(std::move(request), std::move(token), maxBodyBytes, std::move(keep));
     response.body = std::move(body);
     co_return response;
 }
@@ -166,10 +168,11 @@ QCoro::Task<HttpsResponse> HttpsSession::stream(HttpsRequest request, std::stop_
 QCoro::Task<HttpsResponse> HttpsSession::download(HttpsRequest request, std::stop_token token, qint64 maxBodyBytes,
                                                   QIODevice &file)
 {
-    co_return co_await perform(std::move(request), std::move(token), maxBodyBytes, [&file](QByteArrayView chunk) {
+    BodyConsumer write = [&file](QByteArrayView chunk) {
         if (file.write(chunk.data(), chunk.size()) != chunk.size())
             throw FileWriteError(file.objectName());
-    });
+    };
+    co_return co_await perform(std::move(request), std::move(token), maxBodyBytes, std::move(write));
 }
 
 QCoro::Task<HttpsResponse> HttpsSession::perform(HttpsRequest request, std::stop_token token, qint64 maxBodyBytes,
