@@ -13,7 +13,6 @@
 #include <QScopeGuard>
 
 #include <atomic>
-#include <cstdio>
 #include <coroutine>
 
 namespace {
@@ -198,7 +197,7 @@ QCoro::Task<HttpsResponse> HttpsSession::perform(HttpsRequest request, std::stop
                                ? m_manager->sendCustomRequest(networkRequest, request.method)
                                : m_manager->sendCustomRequest(networkRequest, request.method, request.body);
     // Keeps at most this much unread in the reply, so a large body waits in the socket, not in memory.
-    reply->setReadBufferSize(qEnvironmentVariableIsSet("H7B_RB") ? qEnvironmentVariable("H7B_RB").toLongLong() : (1 << 20));
+    reply->setReadBufferSize(1 << 20);
     const QPointer<QNetworkReply> watched(reply);
     const auto transfer = std::make_shared<Transfer>();
     m_inFlight.insert(reply, transfer);
@@ -230,17 +229,13 @@ QCoro::Task<HttpsResponse> HttpsSession::perform(HttpsRequest request, std::stop
             QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
         });
 
-        qint64 dbgWakes = 0, dbgReads = 0;
-        const auto dbg = qScopeGuard([&] { if (qEnvironmentVariableIsSet("H7B_DEBUG")) fprintf(stderr, "wakes %lld reads %lld bytes %lld\n", dbgWakes, dbgReads, response.bodyBytes); });
         for (;;) {
             co_await ReplyActivity(reply);
-            ++dbgWakes;
             if (!watched)
                 throw NetworkError(Kind::Cancelled);
             const qint64 available = reply->bytesAvailable();
             if (available > 0) {
                 const QByteArray chunk = reply->read(available);
-                ++dbgReads;
                 const qint64 room = maxBodyBytes - response.bodyBytes;
                 if (chunk.size() > room) {
                     response.bodyBytes = maxBodyBytes + 1;
