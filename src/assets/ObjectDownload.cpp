@@ -5,6 +5,7 @@
 #include "FileWriteError.h"
 #include "NetworkError.h"
 #include "TaskSupport.h"
+#include "WrittenUrl.h"
 
 #include <morvane/BuildSettings.h>
 
@@ -23,8 +24,8 @@ using Kind = NetworkError::Kind;
 QUrl DesktopAssetDownloader::assetURL(const QString &url)
 {
     const QUrl parsed(url, QUrl::StrictMode);
-    const bool accepted = parsed.isValid() && !parsed.isRelative() && parsed.scheme() == QLatin1String("https") &&
-                          parsed.host(QUrl::FullyEncoded) == QLatin1String(BuildSettings::contentHost) &&
+    const bool accepted = parsed.isValid() && !parsed.isRelative() && WrittenUrl::scheme(url) == QLatin1String("https") &&
+                          WrittenUrl::host(url) == QLatin1String(BuildSettings::contentHost) &&
                           (parsed.port() == -1 || parsed.port() == 443) && parsed.userName().isEmpty() &&
                           parsed.password().isEmpty() && !parsed.hasFragment() &&
                           parsed.path(QUrl::FullyEncoded).startsWith(QLatin1String("/objects/"));

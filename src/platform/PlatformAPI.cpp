@@ -5,8 +5,7 @@
 #include "NetworkError.h"
 #include "PlatformError.h"
 #include "StrictJson.h"
-
-#include <QRegularExpression>
+#include "WrittenUrl.h"
 
 namespace {
 
@@ -14,21 +13,6 @@ namespace {
 constexpr qint64 largestBody = 8 * 1024 * 1024 - 1;
 
 const QString invalidResponse = QStringLiteral("Sunucudan geçerli bir yanıt alınamadı.");
-
-// The host exactly as written in a URL reference that carries an authority ("//host..."), because the
-// parsed URL lower-cases it and the origin rule compares the text as written.
-std::optional<QString> writtenHost(const QString &reference)
-{
-    static const QRegularExpression authority(QStringLiteral("^(?:[A-Za-z][A-Za-z0-9+.\\-]*:)?//([^/?#]*)"));
-    const QRegularExpressionMatch match = authority.match(reference);
-    if (!match.hasMatch())
-        return std::nullopt;
-    QString host = match.captured(1);
-    host = host.mid(host.lastIndexOf(QLatin1Char('@')) + 1);
-    if (host.startsWith(QLatin1Char('[')))
-        return host.left(host.indexOf(QLatin1Char(']')) + 1);
-    return host.left(host.indexOf(QLatin1Char(':')) < 0 ? host.size() : host.indexOf(QLatin1Char(':')));
-}
 
 } // namespace
 
@@ -58,10 +42,12 @@ QUrl PlatformAPI::confine(const QString &path) const
     if (!reference.isValid())
         throw NetworkError(NetworkError::Kind::BadURL);
     const QUrl resolved = m_origin.resolved(reference);
-    const std::optional<QString> referenceHost = writtenHost(path);
-    const bool sameScheme = resolved.scheme() == m_origin.scheme();
+    const std::optional<QString> referenceHost = WrittenUrl::host(path);
+    const std::optional<QString> referenceScheme = WrittenUrl::scheme(path);
+    const bool sameScheme = resolved.scheme() == m_origin.scheme() &&
+                            (!referenceScheme || referenceScheme == WrittenUrl::scheme(m_originText));
     const bool sameHost = resolved.host(QUrl::FullyEncoded) == m_origin.host(QUrl::FullyEncoded) &&
-                          (!referenceHost || referenceHost == writtenHost(m_originText));
+                          (!referenceHost || referenceHost == WrittenUrl::host(m_originText));
     const bool samePort = resolved.port() == m_origin.port();
     const bool noUser = resolved.userName().isEmpty() && resolved.password().isEmpty() &&
                         !resolved.authority().contains(QLatin1Char('@'));

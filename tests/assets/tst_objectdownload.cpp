@@ -78,6 +78,8 @@ private slots:
         QTest::newRow("/object/") << QStringLiteral("https://cdn.morvane.test/object/abc") << false;
         QTest::newRow("/objects without slash") << QStringLiteral("https://cdn.morvane.test/objects") << false;
         QTest::newRow("other host") << "https://platform.morvane.test" + object << false;
+        QTest::newRow("host in capitals") << "https://CDN.morvane.test" + object << false;
+        QTest::newRow("scheme in capitals") << "HTTPS://cdn.morvane.test" + object << false;
         QTest::newRow("relative") << object << false;
         QTest::newRow("not a url") << "https://cdn.morvane.test" + object + " x" << false;
     }

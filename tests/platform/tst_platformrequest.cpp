@@ -136,6 +136,7 @@ private slots:
         QTest::newRow("user name") << "https://player@platform.morvane.test/api/login";
         QTest::newRow("user and password") << "https://player:secret@platform.morvane.test/api/login";
         QTest::newRow("host in other letter case") << "https://PLATFORM.morvane.test/api/login";
+        QTest::newRow("scheme in other letter case") << "HTTPS://platform.morvane.test/api/login";
         QTest::newRow("unparsable") << "https://platform.morvane.test:port/x";
         QTest::newRow("space") << "api/lo gin";
     }
