@@ -3,6 +3,7 @@
 #include <morvane/BuildSettings.h>
 
 #include <QNetworkProxyFactory>
+#include <QtGlobal>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
@@ -10,6 +11,13 @@ namespace NetworkDefaults {
 
 bool install(const QString &extraCaFile)
 {
+    // Every thread started from here on (the synchronisation pass's, the HTTP thread Qt runs behind each
+    // session, the hashing pool) gets Qt's own poll loop instead of GLib's; the main thread keeps GLib's
+    // for the desktop integration. A download wakes those threads once for every few dozen KiB that
+    // arrive, and GLib's loop costs far more per wake-up: with it, a 1 GiB download took twice the
+    // processor time. Set before any of those threads exists: Qt reads the variable as each thread starts.
+    if (qEnvironmentVariableIsEmpty("QT_NO_THREADED_GLIB"))
+        qputenv("QT_NO_THREADED_GLIB", "1");
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     if (extraCaFile.isEmpty())
         return true;

@@ -7,6 +7,8 @@ namespace NetworkDefaults {
 
 // Honours the system proxy configuration and, when extraCaFile names a readable PEM file with at least
 // one certificate, trusts those roots in addition to the system store. TLS verification stays on.
+// Threads started afterwards run Qt's own event loop rather than GLib's (QT_NO_THREADED_GLIB, which
+// child processes inherit); the main thread's loop is unchanged.
 // Returns false when extraCaFile is given but yields no certificate (the system store alone is then used).
 bool install(const QString &extraCaFile);
 
