@@ -3,9 +3,9 @@
 #include <morvane/BuildSettings.h>
 
 #include <QNetworkProxyFactory>
-#include <QtGlobal>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QtGlobal>
 
 namespace NetworkDefaults {
 
