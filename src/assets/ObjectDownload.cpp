@@ -4,6 +4,7 @@
 #include "FileSystemError.h"
 #include "FileWriteError.h"
 #include "NetworkError.h"
+#include "ObjectFetch.h"
 #include "TaskSupport.h"
 #include "WrittenUrl.h"
 
@@ -67,10 +68,13 @@ QCoro::Task<void> DesktopAssetDownloader::download(HttpsRequest request, std::sh
         file.remove();
     });
 
-    HttpsResponse response;
+    // A session already shut down refuses new requests, as it would its own.
+    if (session->isShutDown())
+        throw NetworkError(Kind::Cancelled);
     {
-        // Cancelling shuts the whole session down, on the session's own thread; the anchor lives there and
-        // drops the queued call if the download has ended first.
+        // The object comes over a socket of its own on this thread (see ObjectFetch), but cancelling still shuts
+        // the whole session down, on the session's own thread; the anchor lives there and drops the queued call
+        // if the download has ended first.
         QObject anchor;
         const std::weak_ptr<HttpsSession> weakSession = session;
         std::stop_callback onStop(token, [&anchor, weakSession] {
@@ -82,19 +86,15 @@ QCoro::Task<void> DesktopAssetDownloader::download(HttpsRequest request, std::sh
                 },
                 Qt::QueuedConnection);
         });
-        // The request's own stop handling may end the wait before the queued call has run: shut down here too.
+        // The fetch's own stop handling may end the wait before the queued call has run: shut down here too.
         const auto shutDownWhenStopped = qScopeGuard([&session, &token] {
             if (token.stop_requested())
                 session->shutdown();
         });
-        response = co_await session->download(std::move(request), token, maximumLength, file);
+        ObjectFetch fetch(request.url, request.timeout, maximumLength, file);
+        co_await fetch.run(token);
     }
 
-    if (response.statusCode != 200)
-        throw NetworkError(Kind::BadServerResponse);
-    // More bytes than the entry's length can never verify; reading on would only fill the disk.
-    if (response.exceededLimit)
-        throw NetworkError(Kind::CannotDecodeContent);
     if (!file.flush())
         throw FileWriteError(destination);
     file.close();

@@ -105,6 +105,9 @@ private slots:
         QTest::newRow("200") << respond(200, "test") << -1;
         QTest::newRow("200 shorter than the entry") << respond(200, "tes") << -1;
         QTest::newRow("200 longer than the entry") << respond(200, "tests") << int(Kind::CannotDecodeContent);
+        QTest::newRow("200 chunked, longer than the entry")
+            << respond(200, "5\r\ntests\r\n0\r\n\r\n", {{"Transfer-Encoding", "chunked"}})
+            << int(Kind::CannotDecodeContent);
         QTest::newRow("302") << ScriptedAnswer::redirect(302, "https://cdn.morvane.test/objects/elsewhere")
                              << int(Kind::Cancelled);
         QTest::newRow("204") << respond(204, {}) << int(Kind::BadServerResponse);
@@ -136,6 +139,18 @@ private slots:
         QVERIFY(!cdn().requests().isEmpty());
         for (const RecordedRequest &request : cdn().requests())
             QCOMPARE(request.target, objectPath);
+    }
+
+    void chunkedBodyIsDecoded()
+    {
+        // The scripted server always adds a Content-Length as well; the transfer coding takes precedence.
+        cdn().setScript([](const RecordedRequest &) {
+            return respond(200, "2;name=value\r\nte\r\n2\r\nst\r\n0\r\nTrailer: x\r\n\r\n",
+                           {{"Transfer-Encoding", "chunked"}});
+        });
+        const auto outcome = fetch(4);
+        QVERIFY(outcome.succeeded());
+        QCOMPARE(AssetFixture::read(destination()), QByteArray("test"));
     }
 
     void existingDestinationIsNotOverwritten()
