@@ -1,6 +1,5 @@
 #include "HttpsSession.h"
 
-#include "FileWriteError.h"
 #include "NetworkError.h"
 #include "TaskSupport.h"
 
@@ -150,34 +149,6 @@ void HttpsSession::shutdown()
 
 QCoro::Task<HttpsResponse> HttpsSession::send(HttpsRequest request, std::stop_token token, qint64 maxBodyBytes)
 {
-    QByteArray body;
-    // Named rather than built inside the co_await expression: GCC 12 can corrupt a lambda converted to a
-    // std::function temporary there.
-    BodyConsumer keep = [&body](QByteArrayView chunk) { body.append(chunk); };
-    HttpsResponse response = co_await perform(std::move(request), std::move(token), maxBodyBytes, std::move(keep));
-    response.body = std::move(body);
-    co_return response;
-}
-
-QCoro::Task<HttpsResponse> HttpsSession::stream(HttpsRequest request, std::stop_token token, qint64 maxBodyBytes,
-                                                BodyConsumer consume)
-{
-    co_return co_await perform(std::move(request), std::move(token), maxBodyBytes, std::move(consume));
-}
-
-QCoro::Task<HttpsResponse> HttpsSession::download(HttpsRequest request, std::stop_token token, qint64 maxBodyBytes,
-                                                  QIODevice &file)
-{
-    BodyConsumer write = [&file](QByteArrayView chunk) {
-        if (file.write(chunk.data(), chunk.size()) != chunk.size())
-            throw FileWriteError(file.objectName());
-    };
-    co_return co_await perform(std::move(request), std::move(token), maxBodyBytes, std::move(write));
-}
-
-QCoro::Task<HttpsResponse> HttpsSession::perform(HttpsRequest request, std::stop_token token, qint64 maxBodyBytes,
-                                                 BodyConsumer consume)
-{
     const std::shared_ptr<HttpsSession> self = shared_from_this();
     TaskSupport::throwIfStopped(token);
     if (m_shutDown)
@@ -202,7 +173,7 @@ QCoro::Task<HttpsResponse> HttpsSession::perform(HttpsRequest request, std::stop
     const auto transfer = std::make_shared<Transfer>();
     m_inFlight.insert(reply, transfer);
 
-    // Runs on every way out: an unfinished transfer (the consumer threw) is abandoned, the reply freed.
+    // Runs on every way out: an unfinished transfer (a stop, the limit) is abandoned, the reply freed.
     const auto release = qScopeGuard([this, reply, watched] {
         m_inFlight.remove(reply);
         if (!watched)
@@ -241,12 +212,12 @@ QCoro::Task<HttpsResponse> HttpsSession::perform(HttpsRequest request, std::stop
                     response.bodyBytes = maxBodyBytes + 1;
                     response.exceededLimit = true;
                     if (room > 0)
-                        consume(QByteArrayView(chunk).first(room));
+                        response.body.append(QByteArrayView(chunk).first(room));
                     transfer->claim(Transfer::Cause::LimitReached);
                     break;
                 }
                 response.bodyBytes += chunk.size();
-                consume(chunk);
+                response.body.append(chunk);
                 continue;
             }
             if (reply->isFinished())

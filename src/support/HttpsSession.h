@@ -4,17 +4,14 @@
 #include "HttpsResponse.h"
 #include "SessionConfiguration.h"
 
-#include <QByteArrayView>
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QNetworkCookie>
 
-#include <functional>
 #include <memory>
 #include <stop_token>
 
-class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -29,9 +26,6 @@ class QNetworkReply;
 class HttpsSession : public std::enable_shared_from_this<HttpsSession>
 {
 public:
-    // Receives the body as it arrives; may throw to abandon the request (the exception is passed on).
-    using BodyConsumer = std::function<void(QByteArrayView chunk)>;
-
     static std::shared_ptr<HttpsSession> create(const SessionConfiguration &configuration);
     ~HttpsSession();
 
@@ -41,14 +35,6 @@ public:
     // Sends the request and reads the body into the response as it arrives. When more than maxBodyBytes
     // arrive, reading stops, the transfer is abandoned and the response says exceededLimit.
     QCoro::Task<HttpsResponse> send(HttpsRequest request, std::stop_token token, qint64 maxBodyBytes);
-
-    // As send(), but hands each arriving piece of the body to consume instead of keeping it.
-    QCoro::Task<HttpsResponse> stream(HttpsRequest request, std::stop_token token, qint64 maxBodyBytes,
-                                      BodyConsumer consume);
-
-    // As stream(), writing the body into an open device; a failed write throws FileWriteError.
-    QCoro::Task<HttpsResponse> download(HttpsRequest request, std::stop_token token, qint64 maxBodyBytes,
-                                        QIODevice &file);
 
     // The cookies of the session's store that a request to url would carry.
     QList<QNetworkCookie> cookiesFor(const QUrl &url) const;
@@ -62,8 +48,6 @@ private:
     explicit HttpsSession(const SessionConfiguration &configuration);
 
     struct Transfer;
-    QCoro::Task<HttpsResponse> perform(HttpsRequest request, std::stop_token token, qint64 maxBodyBytes,
-                                       BodyConsumer consume);
 
     std::unique_ptr<QNetworkAccessManager> m_manager;
     QHash<QNetworkReply *, std::shared_ptr<Transfer>> m_inFlight;

@@ -4,7 +4,6 @@
 #include "TestNetwork.h"
 
 #include <QNetworkCookie>
-#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 
@@ -176,23 +175,6 @@ private slots:
         QCOMPARE(outcome.value->body, ScriptedAnswer::generatedBytes(0, qMin(size, limit)));
         // Reading stopped at the limit: the server could not push the rest through.
         QVERIFY(m_network->platform().bodyBytesSent() < limit + 16 * 1024 * 1024);
-    }
-
-    void downloadStreamsIntoFile()
-    {
-        ScriptedAnswer answer;
-        answer.generatedBodySize = 3 * 1024 * 1024 + 17;
-        m_network->cdn().answer("/objects/ab", answer);
-        QTemporaryFile file;
-        QVERIFY(file.open());
-        const auto outcome = TaskRunner::run(
-            m_session->download(get("https://cdn.morvane.test/objects/ab"), {}, answer.generatedBodySize, file));
-        QVERIFY(outcome.succeeded());
-        QVERIFY(!outcome.value->exceededLimit);
-        QVERIFY(outcome.value->body.isEmpty());
-        QCOMPARE(outcome.value->bodyBytes, answer.generatedBodySize);
-        file.seek(0);
-        QCOMPARE(file.readAll(), ScriptedAnswer::generatedBytes(0, answer.generatedBodySize));
     }
 
     void cancellingEndsTheWaitAtOnce()
