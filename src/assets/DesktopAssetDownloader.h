@@ -76,7 +76,8 @@ public:
     // transport failure (a refused redirect is Cancelled) is passed on unchanged. A body longer than
     // maximumLength is not read further: NetworkError CannotDecodeContent, since it cannot be the object.
     // A stop request shuts the whole session down and ends with NetworkError Cancelled. On failure the
-    // destination is removed again.
+    // destination is removed again. grown, when set, is told the destination's size after every write.
     static QCoro::Task<void> download(HttpsRequest request, std::shared_ptr<HttpsSession> session,
-                                      QString destination, qint64 maximumLength, std::stop_token token);
+                                      QString destination, qint64 maximumLength, std::stop_token token,
+                                      std::function<void(qint64 size)> grown = {});
 };

@@ -54,7 +54,8 @@ HttpsRequest DesktopAssetDownloader::downloadRequest(const QUrl &source)
 }
 
 QCoro::Task<void> DesktopAssetDownloader::download(HttpsRequest request, std::shared_ptr<HttpsSession> session,
-                                                   QString destination, qint64 maximumLength, std::stop_token token)
+                                                   QString destination, qint64 maximumLength, std::stop_token token,
+                                                   std::function<void(qint64 size)> grown)
 {
     TaskSupport::throwIfStopped(token);
     QFile file(destination);
@@ -91,7 +92,7 @@ QCoro::Task<void> DesktopAssetDownloader::download(HttpsRequest request, std::sh
             if (token.stop_requested())
                 session->shutdown();
         });
-        ObjectFetch fetch(request.url, request.timeout, maximumLength, file);
+        ObjectFetch fetch(request.url, request.timeout, maximumLength, file, std::move(grown));
         co_await fetch.run(token);
     }
 

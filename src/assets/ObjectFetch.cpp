@@ -47,8 +47,9 @@ private:
     ObjectFetch &m_fetch;
 };
 
-ObjectFetch::ObjectFetch(QUrl url, std::chrono::milliseconds timeout, qint64 maximumLength, QIODevice &file)
-    : m_url(std::move(url)), m_timeout(timeout), m_maximumLength(maximumLength), m_file(file)
+ObjectFetch::ObjectFetch(QUrl url, std::chrono::milliseconds timeout, qint64 maximumLength, QIODevice &file,
+                         std::function<void(qint64 size)> grown)
+    : m_url(std::move(url)), m_timeout(timeout), m_maximumLength(maximumLength), m_file(file), m_grown(std::move(grown))
 {
     m_idle.setSingleShot(true);
     m_flush.setSingleShot(true);
@@ -145,7 +146,13 @@ void ObjectFetch::readable(bool drain)
                 m_flush.start();
             return;
         }
-        consumeBody(QByteArrayView(m_socket.read(std::min(wanted, readBuffer))));
+        // Into one buffer kept for the whole fetch: a fresh allocation per read would fault in new pages each time.
+        if (!m_body)
+            m_body = std::make_unique_for_overwrite<char[]>(size_t(readBuffer));
+        const qint64 received = m_socket.read(m_body.get(), std::min(wanted, readBuffer));
+        if (received <= 0)
+            return;
+        consumeBody(QByteArrayView(m_body.get(), received));
     }
 }
 
@@ -314,6 +321,8 @@ void ObjectFetch::writeBody(QByteArrayView data)
         return;
     }
     m_written += data.size();
+    if (m_grown)
+        m_grown(m_written);
 }
 
 void ObjectFetch::closed()

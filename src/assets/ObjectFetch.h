@@ -11,6 +11,8 @@
 #include <chrono>
 #include <coroutine>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <stop_token>
 
 class QIODevice;
@@ -27,7 +29,9 @@ class QIODevice;
 class ObjectFetch
 {
 public:
-    ObjectFetch(QUrl url, std::chrono::milliseconds timeout, qint64 maximumLength, QIODevice &file);
+    // grown, when set, is told the file's size after every write.
+    ObjectFetch(QUrl url, std::chrono::milliseconds timeout, qint64 maximumLength, QIODevice &file,
+                std::function<void(qint64 size)> grown = {});
     ~ObjectFetch();
 
     ObjectFetch(const ObjectFetch &) = delete;
@@ -67,6 +71,7 @@ private:
     std::chrono::milliseconds m_timeout;
     qint64 m_maximumLength;
     QIODevice &m_file;
+    std::function<void(qint64 size)> m_grown;
 
     QSslSocket m_socket;
     QTimer m_idle;  // fires the inactivity check
@@ -80,6 +85,7 @@ private:
     Chunk m_chunk = Chunk::Size;
     qint64 m_chunkLeft = 0;
     QByteArray m_line;
+    std::unique_ptr<char[]> m_body; // the body's bytes between the socket and the file
     qint64 m_written = 0;
 
     std::exception_ptr m_failure;

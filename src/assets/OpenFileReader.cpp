@@ -1,0 +1,44 @@
+#include "OpenFileReader.h"
+
+#include "FileSystemError.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+OpenFileReader::OpenFileReader(const QString &location)
+    : m_location(location), m_descriptor(::open(QFile::encodeName(location).constData(), O_RDONLY | O_CLOEXEC))
+{
+    if (m_descriptor < 0)
+        throw FileSystemError(FileSystemError::Operation::Open, m_location, errno);
+    // Sequential access doubles the kernel's read-ahead for the cold case; a warm file is unaffected.
+    ::posix_fadvise(m_descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+OpenFileReader::~OpenFileReader()
+{
+    // An error while closing a file that was only read changes nothing.
+    ::close(m_descriptor);
+}
+
+qint64 OpenFileReader::read(char *buffer, qint64 size)
+{
+    for (;;) {
+        const ssize_t received = ::read(m_descriptor, buffer, size_t(size));
+        if (received >= 0)
+            return received;
+        if (errno != EINTR)
+            throw FileSystemError(FileSystemError::Operation::Read, m_location, errno);
+    }
+}
+
+bool OpenFileReader::isRegularFile(const QString &location, qint64 length)
+{
+    struct stat attributes = {};
+    if (::lstat(QFile::encodeName(location).constData(), &attributes) != 0)
+        return false;
+    return S_ISREG(attributes.st_mode) && attributes.st_size == length;
+}
