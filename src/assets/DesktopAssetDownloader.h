@@ -51,10 +51,10 @@ public:
     // own download session, so the calling thread never blocks. progress is called on the calling thread
     // for every selected entry, and the pass waits until it has returned. Reuse sources are searched in
     // order: localDirectory (when not empty; relative to the working directory), then cachedDirectories;
-    // they are only read. Every new file is written beside its target under a temporary name, verified,
-    // and renamed over the target. A stop request ends the pass with NetworkError Cancelled at the start of
-    // an entry, before a rename, or during a download. Other failures: NetworkError (manifest and entry
-    // rules, download, a new file that does not match), FileSystemError, FileWriteError (the rename).
+    // they are only read. Every new file is written beside its target under a temporary name, verified (a
+    // downloaded one while it arrives), and renamed over the target. A stop request ends the pass with NetworkError
+    // Cancelled at the start of an entry, before a rename, or during a download. Other failures: NetworkError (manifest
+    // and entry rules, download, a new file that does not match), FileSystemError, FileWriteError (the rename).
     static QCoro::Task<QString> prepare(DesktopAssetManifest manifest, QString directory, QString localDirectory,
                                         QStringList cachedDirectories, Progress progress,
                                         std::optional<SessionConfiguration> sessionConfiguration,
@@ -77,7 +77,7 @@ public:
     // maximumLength is not read further: NetworkError CannotDecodeContent, since it cannot be the object.
     // A stop request shuts the whole session down and ends with NetworkError Cancelled. On failure the
     // destination is removed again. grown, when set, is told the destination's size after every write.
-    static QCoro::Task<void> download(HttpsRequest request, std::shared_ptr<HttpsSession> session,
-                                      QString destination, qint64 maximumLength, std::stop_token token,
+    static QCoro::Task<void> download(HttpsRequest request, std::shared_ptr<HttpsSession> session, QString destination,
+                                      qint64 maximumLength, std::stop_token token,
                                       std::function<void(qint64 size)> grown = {});
 };

@@ -38,8 +38,8 @@ public:
     {
         {
             std::unique_lock lock(m_progress->mutex);
-            m_progress->changed.wait(lock,
-                                     [this] { return m_progress->size > m_offset || m_progress->writer != Writer::Writing; });
+            m_progress->changed.wait(
+                lock, [this] { return m_progress->size > m_offset || m_progress->writer != Writer::Writing; });
             if (m_progress->writer == Writer::Abandoned)
                 return 0;
             if (m_progress->writer == Writer::Writing)
@@ -64,19 +64,20 @@ GrowingFileVerification::GrowingFileVerification(QString location, DesktopAsset 
     : m_progress(std::make_shared<Progress>())
 {
     // Through a promise, so that awaiting the answer rethrows the reader's own error rather than Qt's wrapper.
-    m_answer = QtConcurrent::run(QThreadPool::globalInstance(), [progress = m_progress, location = std::move(location),
-                                                                 asset = std::move(asset),
-                                                                 chunkSize](QPromise<bool> &promise) {
-        try {
-            Reader reader(progress, location);
-            // The content check ends with a read past the announced length, which waits for the writer's end; the
-            // type and size are then those of the finished file, as matches tests them.
-            promise.addResult(AssetContent::matches(reader, asset, chunkSize) &&
-                              OpenFileReader::isRegularFile(location, asset.length));
-        } catch (...) {
-            promise.setException(std::current_exception());
-        }
-    });
+    m_answer = QtConcurrent::run(QThreadPool::globalInstance(),
+                                 [progress = m_progress, location = std::move(location), asset = std::move(asset),
+                                  chunkSize](QPromise<bool> &promise) {
+                                     try {
+                                         Reader reader(progress, location);
+                                         // The content check ends with a read past the announced length, which waits
+                                         // for the writer's end; the type and size are then those of the finished file,
+                                         // as matches tests them.
+                                         promise.addResult(AssetContent::matches(reader, asset, chunkSize) &&
+                                                           OpenFileReader::isRegularFile(location, asset.length));
+                                     } catch (...) {
+                                         promise.setException(std::current_exception());
+                                     }
+                                 });
 }
 
 GrowingFileVerification::~GrowingFileVerification()

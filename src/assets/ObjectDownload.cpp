@@ -25,11 +25,11 @@ using Kind = NetworkError::Kind;
 QUrl DesktopAssetDownloader::assetURL(const QString &url)
 {
     const QUrl parsed(url, QUrl::StrictMode);
-    const bool accepted = parsed.isValid() && !parsed.isRelative() && WrittenUrl::scheme(url) == QLatin1String("https") &&
-                          WrittenUrl::host(url) == QLatin1String(BuildSettings::contentHost) &&
-                          (parsed.port() == -1 || parsed.port() == 443) && parsed.userName().isEmpty() &&
-                          parsed.password().isEmpty() && !parsed.hasFragment() &&
-                          parsed.path(QUrl::FullyEncoded).startsWith(QLatin1String("/objects/"));
+    const bool accepted =
+        parsed.isValid() && !parsed.isRelative() && WrittenUrl::scheme(url) == QLatin1String("https") &&
+        WrittenUrl::host(url) == QLatin1String(BuildSettings::contentHost) &&
+        (parsed.port() == -1 || parsed.port() == 443) && parsed.userName().isEmpty() && parsed.password().isEmpty() &&
+        !parsed.hasFragment() && parsed.path(QUrl::FullyEncoded).startsWith(QLatin1String("/objects/"));
     if (!accepted)
         throw NetworkError(Kind::BadURL);
     return parsed;

@@ -86,7 +86,7 @@ QCoro::Task<void> SynchronisationPass::synchronise(const DesktopAsset &asset, qs
     // However the entry ends; after the rename there is nothing left to remove, which is fine.
     const auto removeTemporary = qScopeGuard([&temporary] { ::unlink(QFile::encodeName(temporary).constData()); });
 
-    if (!co_await fill(asset, source, temporary))
+    if (!co_await fillAndVerify(asset, source, temporary))
         throw NetworkError(NetworkError::Kind::CannotDecodeContent);
     TaskSupport::throwIfStopped(m_arguments.token);
     // rename(2) replaces the target atomically: readers see the old file or the new one, never a mixture.
@@ -94,31 +94,29 @@ QCoro::Task<void> SynchronisationPass::synchronise(const DesktopAsset &asset, qs
         throw FileWriteError(target);
 }
 
-QCoro::Task<bool> SynchronisationPass::fill(const DesktopAsset &asset, const QUrl &source, const QString &temporary)
+QCoro::Task<bool> SynchronisationPass::fillAndVerify(const DesktopAsset &asset, const QUrl &source,
+                                                     const QString &temporary)
 {
     const qint64 chunkSize = m_arguments.manifest.chunkSize;
-    bool filled = false;
     for (const QString &directory : std::as_const(m_arguments.sources)) {
         const QString candidate = QDir(directory).filePath(asset.path);
         if (co_await matchesQuietly(candidate, asset)) {
             FileCopy::copy(candidate, temporary);
-            filled = true;
-            break;
+            co_return co_await DesktopAssetDownloader::matchesInBackground(temporary, asset, chunkSize);
         }
     }
-    if (!filled && asset.length > 0) {
-        // The new file is verified while it is written: its bytes are read back from the page cache right behind
-        // the download, on the thread pool, instead of in a second pass over the whole file afterwards.
-        GrowingFileVerification verification(temporary, asset, chunkSize);
-        HttpsRequest request = DesktopAssetDownloader::downloadRequest(source);
-        std::function<void(qint64)> grown = [&verification](qint64 size) { verification.grown(size); };
-        co_await DesktopAssetDownloader::download(std::move(request), m_session, temporary, asset.length,
-                                                  m_arguments.token, std::move(grown));
-        co_return co_await verification.finish();
-    }
-    if (!filled)
+    if (asset.length == 0) {
         createEmptyFile(temporary);
-    co_return co_await DesktopAssetDownloader::matchesInBackground(temporary, asset, chunkSize);
+        co_return co_await DesktopAssetDownloader::matchesInBackground(temporary, asset, chunkSize);
+    }
+    // A downloaded file is verified while it is written, read back right behind the download, instead of in a
+    // second pass over the whole file once it is complete.
+    GrowingFileVerification verification(temporary, asset, chunkSize);
+    HttpsRequest request = DesktopAssetDownloader::downloadRequest(source);
+    std::function<void(qint64)> grown = [&verification](qint64 size) { verification.grown(size); };
+    co_await DesktopAssetDownloader::download(std::move(request), m_session, temporary, asset.length, m_arguments.token,
+                                              std::move(grown));
+    co_return co_await verification.finish();
 }
 
 QCoro::Task<bool> SynchronisationPass::matchesQuietly(const QString &location, const DesktopAsset &asset) const

@@ -37,9 +37,9 @@ public:
 
 private:
     QCoro::Task<void> synchronise(const DesktopAsset &asset, qsizetype position, qsizetype count);
-    // Fills the temporary file from a matching reuse source or from the content host; whether it then matches
-    // the entry.
-    QCoro::Task<bool> fill(const DesktopAsset &asset, const QUrl &source, const QString &temporary);
+    // Fills the temporary file from a matching reuse source, as an empty file, or from the content host; whether
+    // it then matches the entry.
+    QCoro::Task<bool> fillAndVerify(const DesktopAsset &asset, const QUrl &source, const QString &temporary);
     // matches on the thread pool; a file that cannot be tested is a file that does not match.
     QCoro::Task<bool> matchesQuietly(const QString &location, const DesktopAsset &asset) const;
     QCoro::Task<void> report(QString text);

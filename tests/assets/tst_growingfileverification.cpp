@@ -84,8 +84,7 @@ void TestGrowingFileVerification::answers_data()
     QTest::newRow("byte changed in second chunk") << changed << withSha << qint64(300000) << false;
     QTest::newRow("writer stopped one byte short") << three.chopped(1) << withSha << qint64(300000) << false;
     QTest::newRow("one byte more than announced") << three + 'x' << withSha << qint64(300000) << false;
-    QTest::newRow("optional, one byte more")
-        << three + 'x' << describe(three, false, true) << qint64(300000) << false;
+    QTest::newRow("optional, one byte more") << three + 'x' << describe(three, false, true) << qint64(300000) << false;
 }
 
 void TestGrowingFileVerification::answers()

@@ -21,7 +21,7 @@ assets=$source_dir/src/assets
 support=$source_dir/src/support
 sources="$source_dir/tests/assets/fuzz/fuzz_$target.cpp
 $assets/AssetAcceptance.cpp $assets/AssetContent.cpp $assets/AssetVerification.cpp $assets/DesktopAsset.cpp
-$assets/DesktopAssetManifest.cpp $assets/Sha256.cpp $assets/WholeFileDigest.cpp
+$assets/DesktopAssetManifest.cpp $assets/OpenFileReader.cpp $assets/Sha256.cpp $assets/WholeFileDigest.cpp
 $support/FileSystemError.cpp $support/JsonDecodingError.cpp $support/JsonObjectReader.cpp
 $support/LauncherError.cpp $support/NetworkError.cpp"
 
