@@ -3,16 +3,19 @@
 //
 //     bench_download [SIZE_MIB] [ROUNDS]
 //
-// The content host and the CONNECT proxy of the test network run in a child process (this program started
-// with --serve), so that the memory measured here is the pass's alone. The pass reaches the server through
-// the system proxy (https_proxy), exactly as the launcher does. Prints each round's times, the ratio of the
+// The content host and its CONNECT proxy (LeanContentHost) run in a child process (this program started with
+// --serve), so that the memory measured here is the pass's alone. The pass reaches the server through the
+// system proxy (https_proxy), exactly as the launcher does. Prints each round's times, the ratio of the
 // best times (curl time / pass time: at least 0.9 is the goal) and the pass's peak memory over an idle
 // baseline (goal: under 64 MiB).
 #include "DesktopAssetDownloader.h"
 #include "DesktopAssetManifest.h"
+#include "LeanContentHost.h"
 #include "NetworkDefaults.h"
+#include "ScriptedServer.h"
 #include "Sha256.h"
 #include "TaskRunner.h"
+#include "TestCertificateAuthority.h"
 #include "TestNetwork.h"
 
 #include <QCoreApplication>
@@ -33,15 +36,17 @@ const QByteArray objectPath = "/objects/benchmark";
 
 int serve(qint64 size)
 {
-    TestNetwork network;
-    if (!network.isValid()) {
-        std::fprintf(stderr, "test network: %s\n", qPrintable(network.error()));
+    const TestCertificateAuthority authority({QString::fromLatin1(TestNetwork::cdnHost)});
+    if (!authority.isValid()) {
+        std::fprintf(stderr, "test authority: %s\n", qPrintable(authority.error()));
         return 1;
     }
-    ScriptedAnswer answer;
-    answer.generatedBodySize = size;
-    network.cdn().answer(objectPath, answer);
-    std::printf("%u %s\n", network.proxy().port(), qPrintable(network.authority().authorityFile()));
+    const LeanContentHost host(size, authority.serverCertificate().toPem(), authority.serverKey().toPem());
+    if (host.proxyPort() == 0) {
+        std::fprintf(stderr, "the content host did not start\n");
+        return 1;
+    }
+    std::printf("%u %s\n", host.proxyPort(), qPrintable(authority.authorityFile()));
     std::fflush(stdout);
     // Serves until the measuring process closes our standard input.
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

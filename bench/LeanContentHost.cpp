@@ -1,0 +1,219 @@
+#include "LeanContentHost.h"
+
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 block = 1024 * 1024;
+constexpr qint64 relayBlock = 256 * 1024;
+constexpr long sendBlock = 256 * 1024;
+const QByteArray objectRequest = "GET /objects/benchmark ";
+const QByteArray tunnelRequest = "CONNECT cdn.morvane.test:443 ";
+
+// A listening socket on a free port of 127.0.0.1; -1 on failure.
+int listenOnLoopback(quint16 &port)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener < 0)
+        return -1;
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 16) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        ::close(listener);
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
+bool sendAll(int socket, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t sent = ::send(socket, data, size, MSG_NOSIGNAL);
+        if (sent <= 0)
+            return false;
+        data += sent;
+        size -= size_t(sent);
+    }
+    return true;
+}
+
+// Reads a request head (up to the empty line) from a plain socket, one byte at a time so that nothing of the
+// tunnelled stream behind it is consumed.
+QByteArray readHead(int socket)
+{
+    QByteArray head;
+    char byte = 0;
+    while (head.size() < 8192 && !head.endsWith("\r\n\r\n")) {
+        if (::recv(socket, &byte, 1, 0) != 1)
+            return {};
+        head.append(byte);
+    }
+    return head;
+}
+
+// Copies bytes from one socket to the other in large pieces until the sending side ends its stream; then ends
+// the stream on the other side.
+void relay(int from, int to)
+{
+    const auto buffer = std::make_unique_for_overwrite<char[]>(size_t(relayBlock));
+    for (;;) {
+        const ssize_t received = ::recv(from, buffer.get(), size_t(relayBlock), 0);
+        if (received <= 0 || !sendAll(to, buffer.get(), size_t(received)))
+            break;
+    }
+    ::shutdown(to, SHUT_WR);
+}
+
+} // namespace
+
+LeanContentHost::LeanContentHost(qint64 objectSize, const QByteArray &certificatePem, const QByteArray &keyPem)
+    : m_objectSize(objectSize), m_pattern(block + 26, Qt::Uninitialized)
+{
+    for (qsizetype i = 0; i < m_pattern.size(); ++i)
+        m_pattern[i] = char('a' + i % 26);
+
+    m_context = SSL_CTX_new(TLS_server_method());
+    BIO *certificate = BIO_new_mem_buf(certificatePem.constData(), int(certificatePem.size()));
+    BIO *key = BIO_new_mem_buf(keyPem.constData(), int(keyPem.size()));
+    X509 *x509 = PEM_read_bio_X509(certificate, nullptr, nullptr, nullptr);
+    EVP_PKEY *privateKey = PEM_read_bio_PrivateKey(key, nullptr, nullptr, nullptr);
+    const bool identity = m_context && x509 && privateKey && SSL_CTX_use_certificate(m_context, x509) == 1 &&
+                          SSL_CTX_use_PrivateKey(m_context, privateKey) == 1;
+    X509_free(x509);
+    EVP_PKEY_free(privateKey);
+    BIO_free(certificate);
+    BIO_free(key);
+    if (!identity)
+        return;
+
+    m_objectListener = listenOnLoopback(m_objectPort);
+    m_proxyListener = listenOnLoopback(m_proxyPort);
+    if (m_objectListener < 0 || m_proxyListener < 0) {
+        m_proxyPort = 0;
+        return;
+    }
+    m_objectThread = std::thread([this] { serveObjects(); });
+    m_proxyThread = std::thread([this] { serveTunnels(); });
+}
+
+LeanContentHost::~LeanContentHost()
+{
+    m_stopping = true;
+    // Shutting a listening socket down wakes the thread waiting in accept().
+    for (const int listener : {m_objectListener, m_proxyListener}) {
+        if (listener >= 0)
+            ::shutdown(listener, SHUT_RDWR);
+    }
+    if (m_objectThread.joinable())
+        m_objectThread.join();
+    if (m_proxyThread.joinable())
+        m_proxyThread.join();
+    for (const int listener : {m_objectListener, m_proxyListener}) {
+        if (listener >= 0)
+            ::close(listener);
+    }
+    SSL_CTX_free(m_context);
+}
+
+void LeanContentHost::serveObjects()
+{
+    while (!m_stopping) {
+        const int connection = ::accept4(m_objectListener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            continue;
+        answer(connection);
+        ::close(connection);
+    }
+}
+
+void LeanContentHost::answer(int connection)
+{
+    SSL *ssl = SSL_new(m_context);
+    // Records go out through a buffer, in sends of a quarter mebibyte rather than one per 16 KiB record, as a
+    // server with a socket write buffer sends them.
+    BIO *socket = BIO_new_socket(connection, BIO_NOCLOSE);
+    BIO *buffered = BIO_push(BIO_new(BIO_f_buffer()), socket);
+    BIO_set_write_buffer_size(buffered, sendBlock);
+    BIO_up_ref(socket); // held both as the read side and inside the write chain
+    SSL_set_bio(ssl, socket, buffered);
+    if (SSL_accept(ssl) == 1) {
+        QByteArray head;
+        char buffer[4096];
+        while (!head.contains("\r\n\r\n") && head.size() < 65536) {
+            const int received = SSL_read(ssl, buffer, sizeof buffer);
+            if (received <= 0)
+                break;
+            head.append(buffer, received);
+        }
+        if (head.startsWith(objectRequest)) {
+            const QByteArray status = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_objectSize) +
+                                      "\r\nConnection: close\r\n\r\n";
+            bool open = SSL_write(ssl, status.constData(), int(status.size())) == status.size();
+            for (qint64 offset = 0; open && offset < m_objectSize; offset += block) {
+                const int length = int(std::min(block, m_objectSize - offset));
+                open = SSL_write(ssl, m_pattern.constData() + offset % 26, length) == length;
+            }
+            BIO_flush(buffered);
+        } else if (!head.isEmpty()) {
+            const QByteArray status = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            SSL_write(ssl, status.constData(), int(status.size()));
+            BIO_flush(buffered);
+        }
+        SSL_shutdown(ssl);
+    }
+    SSL_free(ssl);
+    ERR_clear_error();
+}
+
+void LeanContentHost::serveTunnels()
+{
+    while (!m_stopping) {
+        const int client = ::accept4(m_proxyListener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            continue;
+        tunnel(client);
+        ::close(client);
+    }
+}
+
+void LeanContentHost::tunnel(int client)
+{
+    const QByteArray head = readHead(client);
+    if (!head.startsWith(tunnelRequest)) {
+        const char refusal[] = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        sendAll(client, refusal, sizeof refusal - 1);
+        return;
+    }
+    const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(m_objectPort);
+    if (server < 0 || ::connect(server, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        const char failure[] = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        sendAll(client, failure, sizeof failure - 1);
+        if (server >= 0)
+            ::close(server);
+        return;
+    }
+    const char established[] = "HTTP/1.1 200 Connection established\r\n\r\n";
+    if (sendAll(client, established, sizeof established - 1)) {
+        std::thread upstream([client, server] { relay(client, server); });
+        relay(server, client);
+        upstream.join();
+    }
+    ::close(server);
+}
