@@ -6,8 +6,9 @@
 // The content host and its CONNECT proxy (LeanContentHost) run in a child process (this program started with
 // --serve), so that the memory measured here is the pass's alone. The pass reaches the server through the
 // system proxy (https_proxy), exactly as the launcher does. Prints each round's times, the ratio of the
-// best times (curl time / pass time: at least 0.9 is the goal) and the pass's peak memory over an idle
-// baseline (goal: under 64 MiB).
+// best times (curl time / pass time: at least 0.9 is the goal), the median of the rounds' own ratios, and the
+// pass's peak memory over an idle baseline (goal: under 64 MiB). Ten rounds by default: on a machine of two
+// processors shared with the server, single rounds vary by a third.
 #include "DesktopAssetDownloader.h"
 #include "DesktopAssetManifest.h"
 #include "LeanContentHost.h"
@@ -25,6 +26,7 @@
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -155,7 +157,7 @@ int main(int argc, char *argv[])
     QStringList arguments = application.arguments();
     const bool serving = arguments.removeAll(QStringLiteral("--serve")) > 0;
     const qint64 size = arguments.value(1, QStringLiteral("1024")).toLongLong() * mib;
-    const int rounds = arguments.value(2, QStringLiteral("3")).toInt();
+    const int rounds = arguments.value(2, QStringLiteral("10")).toInt();
     if (serving)
         return serve(size);
 
@@ -180,6 +182,7 @@ int main(int argc, char *argv[])
     const qint64 idleKiB = statusValue("VmHWM:");
     double bestCurl = 1e9;
     double bestPass = 1e9;
+    QList<double> roundRatios;
     qint64 peakKiB = 0;
     for (int round = 1; round <= rounds; ++round) {
         const double curlStart = processorSeconds(RUSAGE_CHILDREN);
@@ -193,18 +196,23 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "round %d failed (curl %.2f, pass %.2f)\n", round, curl, pass);
             return 1;
         }
+        const double fetchStart = processorSeconds(RUSAGE_SELF);
         const double fetch = downloadSeconds(size, directory.filePath(QStringLiteral("download.out")));
+        const double fetchProcessor = processorSeconds(RUSAGE_SELF) - fetchStart;
         std::printf("round %d: curl %.2f s (%.0f MB/s, %.2f s processor), pass %.2f s (%.0f MB/s, %.2f s processor, "
-                    "verification included), fetch alone %.2f s (%.0f MB/s), pass peak %lld KiB\n",
+                    "verification included), fetch alone %.2f s (%.0f MB/s, %.2f s processor), pass peak %lld KiB\n",
                     round, curl, size / curl / 1e6, curlProcessor, pass, size / pass / 1e6, passProcessor, fetch,
-                    size / fetch / 1e6, roundPeak);
+                    size / fetch / 1e6, fetchProcessor, roundPeak);
         bestCurl = std::min(bestCurl, curl);
         bestPass = std::min(bestPass, pass);
+        roundRatios.append(curl / pass);
         peakKiB = std::max(peakKiB, roundPeak);
     }
-    std::printf("object %lld MiB; ratio curl/pass (best of %d) %.2f (goal >= 0.9); idle %lld KiB, pass peak %lld KiB, "
-                "+%.1f MiB (goal < 64 MiB)\n",
-                size / mib, rounds, bestCurl / bestPass, idleKiB, peakKiB, (peakKiB - idleKiB) / 1024.0);
+    std::sort(roundRatios.begin(), roundRatios.end());
+    std::printf("object %lld MiB; ratio curl/pass (best of %d) %.2f (goal >= 0.9), median of the rounds' ratios %.2f; "
+                "idle %lld KiB, pass peak %lld KiB, +%.1f MiB (goal < 64 MiB)\n",
+                size / mib, rounds, bestCurl / bestPass, roundRatios.at(roundRatios.size() / 2), idleKiB, peakKiB,
+                (peakKiB - idleKiB) / 1024.0);
     server.closeWriteChannel();
     server.waitForFinished();
     return 0;

@@ -9,6 +9,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <condition_variable>
+#include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <optional>
 
@@ -63,21 +65,20 @@ private:
 GrowingFileVerification::GrowingFileVerification(QString location, DesktopAsset asset, qint64 chunkSize)
     : m_progress(std::make_shared<Progress>())
 {
+    auto verify = [progress = m_progress, location = std::move(location), asset = std::move(asset),
+                   chunkSize](QPromise<bool> &promise) {
+        try {
+            Reader reader(progress, location);
+            // The content check ends with a read past the announced length, which waits for the writer's end; the
+            // type and size are then those of the finished file, as matches tests them.
+            promise.addResult(AssetContent::matches(reader, asset, chunkSize) &&
+                              OpenFileReader::isRegularFile(location, asset.length));
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+    };
     // Through a promise, so that awaiting the answer rethrows the reader's own error rather than Qt's wrapper.
-    m_answer = QtConcurrent::run(QThreadPool::globalInstance(),
-                                 [progress = m_progress, location = std::move(location), asset = std::move(asset),
-                                  chunkSize](QPromise<bool> &promise) {
-                                     try {
-                                         Reader reader(progress, location);
-                                         // The content check ends with a read past the announced length, which waits
-                                         // for the writer's end; the type and size are then those of the finished file,
-                                         // as matches tests them.
-                                         promise.addResult(AssetContent::matches(reader, asset, chunkSize) &&
-                                                           OpenFileReader::isRegularFile(location, asset.length));
-                                     } catch (...) {
-                                         promise.setException(std::current_exception());
-                                     }
-                                 });
+    m_answer = QtConcurrent::run(QThreadPool::globalInstance(), std::move(verify));
 }
 
 GrowingFileVerification::~GrowingFileVerification()
