@@ -24,7 +24,7 @@ struct GrowingFileVerification::Progress
     Writer writer = Writer::Writing;
 };
 
-// Reads no further than the writer has written; at the written end it waits until the file grows or the writer
+// Reads no further than the writer has written: it waits until the bytes it asks for are written or the writer
 // is done. Once the writer is done it reads the file as it stands, so the end of the file is the real one.
 class GrowingFileVerification::Reader : public AssetReader
 {
@@ -40,12 +40,12 @@ public:
     {
         {
             std::unique_lock lock(m_progress->mutex);
+            // Wakes when all the bytes asked for are there (a chunk's worth, as the verification asks for the rest of
+            // a chunk), not at every write.
             m_progress->changed.wait(
-                lock, [this] { return m_progress->size > m_offset || m_progress->writer != Writer::Writing; });
+                lock, [&] { return m_progress->size - m_offset >= size || m_progress->writer != Writer::Writing; });
             if (m_progress->writer == Writer::Abandoned)
                 return 0;
-            if (m_progress->writer == Writer::Writing)
-                size = std::min(size, m_progress->size - m_offset);
         }
         // Opened once there is something to read: the writer may not have created the file before that.
         if (!m_file)
