@@ -9,8 +9,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <condition_variable>
-#include <cstdio>
-#include <ctime>
 #include <mutex>
 #include <optional>
 

@@ -2,7 +2,6 @@
 
 #include "AssetReader.h"
 
-#include <QByteArray>
 #include <QString>
 
 // An open file read with plain read(2) into the caller's buffers, front to back; closed on every way out.
