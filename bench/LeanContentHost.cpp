@@ -105,8 +105,8 @@ LeanContentHost::LeanContentHost(qint64 objectSize, const QByteArray &certificat
         m_proxyPort = 0;
         return;
     }
-    m_objectThread = std::thread([this] { serveObjects(); });
-    m_proxyThread = std::thread([this] { serveTunnels(); });
+    m_objectThread = std::thread([this] { serve(m_objectListener, &LeanContentHost::answer); });
+    m_proxyThread = std::thread([this] { serve(m_proxyListener, &LeanContentHost::tunnel); });
 }
 
 LeanContentHost::~LeanContentHost()
@@ -128,13 +128,13 @@ LeanContentHost::~LeanContentHost()
     SSL_CTX_free(m_context);
 }
 
-void LeanContentHost::serveObjects()
+void LeanContentHost::serve(int listener, void (LeanContentHost::*handle)(int connection))
 {
     while (!m_stopping) {
-        const int connection = ::accept4(m_objectListener, nullptr, nullptr, SOCK_CLOEXEC);
+        const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0)
             continue;
-        answer(connection);
+        (this->*handle)(connection);
         ::close(connection);
     }
 }
@@ -176,17 +176,6 @@ void LeanContentHost::answer(int connection)
     }
     SSL_free(ssl);
     ERR_clear_error();
-}
-
-void LeanContentHost::serveTunnels()
-{
-    while (!m_stopping) {
-        const int client = ::accept4(m_proxyListener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
-            continue;
-        tunnel(client);
-        ::close(client);
-    }
 }
 
 void LeanContentHost::tunnel(int client)

@@ -29,8 +29,8 @@ public:
     quint16 proxyPort() const { return m_proxyPort; }
 
 private:
-    void serveObjects();
-    void serveTunnels();
+    // Accepts connections one after another and hands each to handle, until the host stops.
+    void serve(int listener, void (LeanContentHost::*handle)(int connection));
     void answer(int connection);
     void tunnel(int client);
 
