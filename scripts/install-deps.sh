@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config ccache
     qt6-base-dev qcoro-qt6-dev qt6-image-formats-plugins libgl-dev
     libssl-dev openssl libqrencode-dev libcpp-httplib-dev
     clang libclang-rt-14-dev
