@@ -4,6 +4,7 @@
 #include "LauncherLocale.h"
 #include "NetworkError.h"
 #include "PlatformError.h"
+#include "PlatformTexts.h"
 #include "StrictJson.h"
 #include "WrittenUrl.h"
 
@@ -11,8 +12,6 @@ namespace {
 
 // The answer of the platform is read up to this many bytes; one byte more and it is refused.
 constexpr qint64 largestBody = 8 * 1024 * 1024 - 1;
-
-const QString invalidResponse = QStringLiteral("Sunucudan geçerli bir yanıt alınamadı.");
 
 } // namespace
 
@@ -82,10 +81,10 @@ QCoro::Task<QJsonObject> PlatformAPI::request(QString path, std::optional<QJsonO
     const HttpsResponse response = co_await session->send(std::move(request), std::move(token), largestBody);
 
     if (!response.statusCode || response.exceededLimit)
-        throw PlatformError(invalidResponse);
+        throw PlatformError(PlatformTexts::invalidResponse);
     const QJsonDocument document = StrictJson::read(response.body);
     if (!document.isObject())
-        throw PlatformError(invalidResponse);
+        throw PlatformError(PlatformTexts::invalidResponse);
     const QJsonObject object = document.object();
     const int status = *response.statusCode;
     if (status >= 200 && status <= 299) {
@@ -97,6 +96,5 @@ QCoro::Task<QJsonObject> PlatformAPI::request(QString path, std::optional<QJsonO
     const QJsonValue error = object.value(QLatin1String("error"));
     if (error.isString())
         throw PlatformError(error.toString(), status);
-    throw PlatformError(QStringLiteral("İşlem tamamlanamadı (") + QString::number(status) + QStringLiteral(")."),
-                        status);
+    throw PlatformError(PlatformTexts::requestFailed, {QString::number(status)}, status);
 }

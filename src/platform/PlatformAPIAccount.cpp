@@ -3,13 +3,12 @@
 #include "PlatformAPI.h"
 
 #include "PlatformError.h"
+#include "PlatformTexts.h"
 
 #include <QJsonValue>
 #include <QRegularExpression>
 
 namespace {
-
-const QString unconfirmedSession = QStringLiteral("Web oturumu doğrulanamadı.");
 
 // A UUID in its standard 36-character text form, either letter case; no braces, no other spellings.
 bool isUuidText(const QString &text)
@@ -84,7 +83,7 @@ QCoro::Task<PlatformAccount> PlatformAPI::refreshAccount(std::stop_token token)
         m_account.reset();
         m_csrf.clear();
         m_userID.clear();
-        throw PlatformError(unconfirmedSession, 401);
+        throw PlatformError(PlatformTexts::unconfirmedSession, 401);
     }
     auto &[csrf, account] = *confirmed;
     m_userID = account.id;

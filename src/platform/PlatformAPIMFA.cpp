@@ -2,6 +2,7 @@
 #include "PlatformAPI.h"
 
 #include "PlatformError.h"
+#include "PlatformTexts.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -9,7 +10,6 @@
 
 namespace {
 
-const QString invalidResponse = QStringLiteral("Sunucudan geçerli bir yanıt alınamadı.");
 const QString pngDataPrefix = QStringLiteral("data:image/png;base64,");
 
 // Standard base64 with padding and nothing else: no white space, no line breaks, no URL-safe letters.
@@ -62,7 +62,7 @@ QCoro::Task<MFAEnrollment> PlatformAPI::setupMFA(QString password, std::stop_tok
     const QJsonObject answer = co_await request(QStringLiteral("api/mfa/setup"), body, token);
     std::optional<MFAEnrollment> started = enrollment(answer);
     if (!started)
-        throw PlatformError(invalidResponse);
+        throw PlatformError(PlatformTexts::invalidResponse);
     co_return *started;
 }
 
@@ -73,7 +73,7 @@ QCoro::Task<QStringList> PlatformAPI::enableMFA(QString code, std::stop_token to
     const QJsonObject answer = co_await request(QStringLiteral("api/mfa/enable"), body, token);
     std::optional<QStringList> codes = recoveryCodes(answer);
     if (!codes)
-        throw PlatformError(invalidResponse);
+        throw PlatformError(PlatformTexts::invalidResponse);
     if (m_account)
         m_account->mfaEnabled = true;
     co_return *codes;

@@ -11,8 +11,10 @@ class PlatformError : public LauncherError
 {
 public:
     explicit PlatformError(const QString &message, std::optional<int> statusCode = std::nullopt);
+    // A fixed text with placeholders: the pack key stays the text, the message has the arguments filled in.
+    PlatformError(const QString &sourceText, const QStringList &arguments, std::optional<int> statusCode);
 
-    const QString &message() const { return sourceText(); }
+    QString message() const { return description(); }
     std::optional<int> statusCode() const { return m_statusCode; }
     void setStatusCode(std::optional<int> statusCode) { m_statusCode = statusCode; }
 

@@ -1,5 +1,7 @@
 #include "FileSystemError.h"
 
+#include "SupportTexts.h"
+
 FileSystemError::FileSystemError(Operation operation, const QString &fileName, int systemError)
     : LauncherError(sourceText(operation), {fileName}), m_operation(operation), m_systemError(systemError)
 {
@@ -9,15 +11,15 @@ QString FileSystemError::sourceText(Operation operation)
 {
     switch (operation) {
     case Operation::Open:
-        return QStringLiteral("Dosya açılamadı: %1");
+        return SupportTexts::cannotOpenFile;
     case Operation::Read:
-        return QStringLiteral("Dosya okunamadı: %1");
+        return SupportTexts::cannotReadFile;
     case Operation::Create:
-        return QStringLiteral("Dosya oluşturulamadı: %1");
+        return SupportTexts::cannotCreateFile;
     case Operation::CreateDirectory:
-        return QStringLiteral("Klasör oluşturulamadı: %1");
+        return SupportTexts::cannotCreateFolder;
     case Operation::Copy:
-        return QStringLiteral("Dosya kopyalanamadı: %1");
+        return SupportTexts::cannotCopyFile;
     }
     return {};
 }

@@ -1,6 +1,8 @@
 #include "FileWriteError.h"
 
+#include "SupportTexts.h"
+
 FileWriteError::FileWriteError(const QString &fileName)
-    : LauncherError(QStringLiteral("Dosyaya yazılamadı: %1"), {fileName})
+    : LauncherError(SupportTexts::cannotWriteFile, {fileName})
 {
 }

@@ -1,5 +1,7 @@
 #include "JsonDecodingError.h"
 
+#include "SupportTexts.h"
+
 JsonDecodingError::JsonDecodingError(Reason reason, const QString &keyPath)
     : LauncherError(sourceText(reason), {keyPath}), m_reason(reason), m_keyPath(keyPath)
 {
@@ -9,13 +11,13 @@ QString JsonDecodingError::sourceText(Reason reason)
 {
     switch (reason) {
     case Reason::KeyMissing:
-        return QStringLiteral("Sunucudan gelen veri okunamadı: %1 anahtarı eksik.");
+        return SupportTexts::keyMissing;
     case Reason::ValueNull:
-        return QStringLiteral("Sunucudan gelen veri okunamadı: %1 anahtarının değeri boş.");
+        return SupportTexts::valueNull;
     case Reason::TypeMismatch:
-        return QStringLiteral("Sunucudan gelen veri okunamadı: %1 anahtarının türü yanlış.");
+        return SupportTexts::typeMismatch;
     case Reason::NotAnInteger:
-        return QStringLiteral("Sunucudan gelen veri okunamadı: %1 anahtarının değeri 64 bitlik bir tam sayı değil.");
+        return SupportTexts::notAnInteger;
     }
     return {};
 }

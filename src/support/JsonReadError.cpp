@@ -1,3 +1,5 @@
 #include "JsonReadError.h"
 
-JsonReadError::JsonReadError() : LauncherError(QStringLiteral("Veri okunamadı: geçerli bir JSON belgesi değil.")) {}
+#include "SupportTexts.h"
+
+JsonReadError::JsonReadError() : LauncherError(SupportTexts::invalidJson) {}

@@ -1,3 +1,5 @@
 #include "JsonWriteError.h"
 
-JsonWriteError::JsonWriteError() : LauncherError(QStringLiteral("Veri JSON olarak yazılamadı.")) {}
+#include "SupportTexts.h"
+
+JsonWriteError::JsonWriteError() : LauncherError(SupportTexts::cannotWriteJson) {}

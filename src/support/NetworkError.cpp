@@ -1,30 +1,32 @@
 #include "NetworkError.h"
 
+#include "SupportTexts.h"
+
 NetworkError::NetworkError(Kind kind) : LauncherError(sourceText(kind)), m_kind(kind) {}
 
 QString NetworkError::sourceText(Kind kind)
 {
     switch (kind) {
     case Kind::BadURL:
-        return QStringLiteral("İstek adresi geçersiz.");
+        return SupportTexts::badUrl;
     case Kind::Cancelled:
-        return QStringLiteral("İstek iptal edildi.");
+        return SupportTexts::cancelled;
     case Kind::TimedOut:
-        return QStringLiteral("Sunucu zamanında yanıt vermedi.");
+        return SupportTexts::timedOut;
     case Kind::CannotConnectToHost:
-        return QStringLiteral("Sunucuya bağlanılamadı.");
+        return SupportTexts::cannotConnectToHost;
     case Kind::ConnectionLost:
-        return QStringLiteral("Sunucuyla bağlantı koptu.");
+        return SupportTexts::connectionLost;
     case Kind::SecureConnectionFailed:
-        return QStringLiteral("Sunucuyla güvenli bağlantı kurulamadı.");
+        return SupportTexts::secureConnectionFailed;
     case Kind::BadServerResponse:
-        return QStringLiteral("Sunucu hatalı bir yanıt gönderdi.");
+        return SupportTexts::badServerResponse;
     case Kind::CannotParseResponse:
-        return QStringLiteral("Sunucunun yanıtı okunamadı.");
+        return SupportTexts::cannotParseResponse;
     case Kind::CannotDecodeContent:
-        return QStringLiteral("Sunucudan gelen içerik çözülemedi.");
+        return SupportTexts::cannotDecodeContent;
     case Kind::Other:
-        return QStringLiteral("Bir ağ hatası oluştu.");
+        return SupportTexts::otherNetworkFailure;
     }
     return {};
 }
