@@ -22,3 +22,36 @@ endforeach()
 
 add_custom_target(morvane_bundle_resources ALL DEPENDS ${_copied_resources})
 add_dependencies(Morvane morvane_bundle_resources)
+
+# The Inter typeface makes the window look the same on every Linux desktop; macOS uses its system font.
+# Without Debian's fonts-inter (scripts/install-deps.sh installs it) the window falls back to the system font.
+if(NOT APPLE)
+    set(_inter_dir /usr/share/fonts/opentype/inter)
+    set(_inter_files)
+    foreach(_weight Regular Medium SemiBold Bold)
+        if(EXISTS ${_inter_dir}/Inter-${_weight}.otf)
+            list(APPEND _inter_files ${_inter_dir}/Inter-${_weight}.otf)
+        endif()
+    endforeach()
+    if(_inter_files)
+        set(_copied_fonts)
+        foreach(_file IN LISTS _inter_files)
+            get_filename_component(_name ${_file} NAME)
+            add_custom_command(OUTPUT ${_resources_target}/Fonts/${_name}
+                COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_file} ${_resources_target}/Fonts/${_name}
+                DEPENDS ${_file}
+                COMMENT "Bundling Fonts/${_name}")
+            list(APPEND _copied_fonts ${_resources_target}/Fonts/${_name})
+        endforeach()
+        # The font's licence travels with it.
+        add_custom_command(OUTPUT ${_resources_target}/Fonts/Inter-LICENSE.txt
+            COMMAND ${CMAKE_COMMAND} -E copy_if_different /usr/share/doc/fonts-inter/copyright
+                    ${_resources_target}/Fonts/Inter-LICENSE.txt
+            DEPENDS /usr/share/doc/fonts-inter/copyright)
+        list(APPEND _copied_fonts ${_resources_target}/Fonts/Inter-LICENSE.txt)
+        add_custom_target(morvane_bundle_fonts ALL DEPENDS ${_copied_fonts})
+        add_dependencies(Morvane morvane_bundle_fonts)
+    else()
+        message(STATUS "Inter typeface not found in ${_inter_dir}: the window uses the system font")
+    endif()
+endif()

@@ -9,7 +9,7 @@ packages=(
     libssl-dev openssl libqrencode-dev libcpp-httplib-dev
     clang libclang-rt-14-dev
     curl oathtool zbar-tools
-    fonts-dejavu-core xvfb xauth
+    fonts-dejavu-core fonts-inter xvfb xauth
 )
 
 missing=()

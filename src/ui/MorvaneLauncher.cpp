@@ -1,7 +1,6 @@
 #include "MorvaneLauncher.h"
 
-MorvaneLauncher::MorvaneLauncher(QWidget *parent)
-    : QWidget(parent)
+MorvaneLauncher::MorvaneLauncher(QWidget *parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Morvane"));
     setObjectName(QStringLiteral("launcher-window"));

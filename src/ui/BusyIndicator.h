@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+// The small indeterminate activity indicator of the status line; it turns only while it is shown.
+class BusyIndicator : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit BusyIndicator(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QTimer m_timer;
+    int m_step = 0;
+};

@@ -1,0 +1,52 @@
+#include "LabelledField.h"
+
+#include "LauncherControls.h"
+#include "LauncherTypography.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int largeFieldHeight = 30;
+
+// Qt's line edits have no rounded-border style of the size the layout asks for; this one sheet gives it.
+const QString fieldSheet = QStringLiteral(
+    "QLineEdit { border: 1px solid rgba(255,255,255,36); border-radius: 6px; background: rgba(255,255,255,13);"
+    " padding: 0 8px; selection-background-color: rgb(219,189,125); selection-color: rgb(15,20,18); }"
+    "QLineEdit:focus { border: 1px solid rgb(219,189,125); }"
+    "QLineEdit:disabled { color: rgba(255,255,255,90); background: rgba(255,255,255,6); }");
+
+} // namespace
+
+LabelledField::LabelledField(const QString &label, TextBinding text, bool secure, const QString &id, QWidget *parent)
+    : QWidget(parent), m_label(label), m_text(std::move(text)),
+      m_caption(LauncherControls::label(TextStyle::caption, LauncherControls::Tone::secondary, this)),
+      m_field(new QLineEdit(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(m_caption);
+    layout->addWidget(m_field);
+
+    m_field->setObjectName(id);
+    m_field->setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);
+    m_field->setFont(LauncherTypography::font(TextStyle::body));
+    m_field->setFixedHeight(largeFieldHeight);
+    m_field->setStyleSheet(fieldSheet);
+    // Only the player's typing writes the member; a redraw's own update must not echo back.
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString &value) { m_text.write(value); });
+}
+
+void LabelledField::redraw(const Translate &t)
+{
+    const QString label = t(m_label);
+    LauncherControls::setText(m_caption, label);
+    if (m_field->accessibleName() != label)
+        m_field->setAccessibleName(label);
+    const QString value = m_text.read();
+    if (m_field->text() != value)
+        m_field->setText(value);
+}

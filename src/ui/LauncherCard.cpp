@@ -1,0 +1,43 @@
+#include "LauncherCard.h"
+
+#include "LauncherColors.h"
+#include "LauncherControls.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int padding = 18;
+constexpr int contentHeight = 362;
+constexpr qreal cornerRadius = 14;
+
+} // namespace
+
+LauncherCard::LauncherCard(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    setFixedHeight(contentHeight + 2 * padding);
+}
+
+void LauncherCard::setContent(QWidget *content)
+{
+    if (m_content)
+        LauncherControls::discard(m_content);
+    m_content = content;
+    content->setParent(this);
+    content->setFixedHeight(contentHeight);
+    layout()->addWidget(content);
+    content->show();
+}
+
+void LauncherCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setBrush(LauncherColors::cardFill);
+    painter.setPen(QPen(LauncherColors::cardOutline, 1));
+    painter.drawRoundedRect(shape, cornerRadius, cornerRadius);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "LabelledField.h"
+#include "LauncherTypography.h"
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+// The building blocks that the panels share.
+namespace LauncherControls {
+
+enum class Tone { primary, secondary };
+
+// A text in a named style and the primary or the dimmed secondary label colour.
+QLabel *label(TextStyle style, Tone tone, QWidget *parent);
+QLabel *label(const QFont &font, const QColor &colour, QWidget *parent);
+void setColour(QLabel *label, const QColor &colour);
+
+// Sets a label's text only when it changed, so a redraw does not relayout what stayed the same.
+void setText(QLabel *label, const QString &text);
+
+// The gold primary button, as wide as its place. Its title, identifier and disabled flag follow the model:
+// the view sets them at each redraw with show().
+QPushButton *primary(const QColor &gold, std::function<void()> action, QWidget *parent);
+void show(QPushButton *button, const QString &title, const QString &id, bool disabled);
+
+// A standard button of the dark Fusion style.
+QPushButton *button(const QString &id, std::function<void()> action, QWidget *parent);
+
+// Takes a widget out of the window at once and deletes it later: the change that drops it may come from one of
+// its own signals, and nothing may find it afterwards.
+void discard(QWidget *widget);
+
+// The labelled input field.
+LabelledField *input(const QString &label, TextBinding text, bool secure, const QString &id, QWidget *parent);
+
+} // namespace LauncherControls
