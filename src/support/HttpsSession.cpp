@@ -83,13 +83,35 @@ Kind transportFailure(QNetworkReply::NetworkError error)
     }
 }
 
-// Qt reports an HTTP error status as a reply error too; those are answers, not transport failures.
-bool isStatusError(QNetworkReply::NetworkError error)
+// The transfer itself broke (connection, proxy connection, TLS): whatever status had arrived, the body is
+// incomplete. Every other error Qt reports beside a status is only its own reading of that status (400 and
+// 418 as an invalid operation, 407 as a proxy failure, a 3xx without Location as an unknown protocol), and
+// the answer stands.
+bool brokeInTransfer(QNetworkReply::NetworkError error)
 {
     const int code = int(error);
-    const bool content = code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError;
-    const bool server = code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError;
-    return content || server;
+    return code < QNetworkReply::ProxyConnectionRefusedError || code <= QNetworkReply::ProxyTimeoutError ||
+           code == QNetworkReply::UnknownProxyError;
+}
+
+// An answer that asks to be redirected: a redirect status with a usable Location. Qt is never asked to judge
+// this itself, because when it does it drops the body of a redirect status without Location, which is an
+// answer like any other.
+bool asksToRedirect(const QNetworkReply *reply)
+{
+    switch (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) {
+    case 301:
+    case 302:
+    case 303:
+    case 305:
+    case 307:
+    case 308:
+        break;
+    default:
+        return false;
+    }
+    const QByteArray location = reply->rawHeader("Location");
+    return !location.isEmpty() && QUrl::fromEncoded(location).isValid();
 }
 
 } // namespace
@@ -123,7 +145,7 @@ HttpsSession::HttpsSession(const SessionConfiguration &configuration)
         m_manager->setCookieJar(new QNetworkCookieJar);
     else
         m_manager->setCookieJar(nullptr);
-    m_manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_manager->setAutoDeleteReplies(false);
 }
 
@@ -159,7 +181,7 @@ QCoro::Task<HttpsResponse> HttpsSession::send(HttpsRequest request, std::stop_to
     QNetworkRequest networkRequest(request.url);
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     networkRequest.setTransferTimeout(int(request.timeout.count()));
     for (const auto &[name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
@@ -184,9 +206,11 @@ QCoro::Task<HttpsResponse> HttpsSession::send(HttpsRequest request, std::stop_to
         reply->deleteLater();
     });
 
-    // Refusing a redirect: the reply waits for redirectAllowed(), which never comes; the abort is queued so
-    // that it does not run inside Qt's own redirect handling.
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, transfer] {
+    // Refusing a redirect as soon as its headers are in: the body is not read and the target never contacted.
+    // The abort is queued so that it does not run inside Qt's header handling.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer] {
+        if (!asksToRedirect(reply))
+            return;
         transfer->claim(Transfer::Cause::RedirectRefused);
         QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
     });
@@ -238,7 +262,7 @@ QCoro::Task<HttpsResponse> HttpsSession::send(HttpsRequest request, std::stop_to
         const QNetworkReply::NetworkError error = reply->error();
         if (error == QNetworkReply::OperationCanceledError)
             throw NetworkError(Kind::TimedOut); // the only abort this session did not cause
-        if (error != QNetworkReply::NoError && !(status.isValid() && isStatusError(error)))
+        if (error != QNetworkReply::NoError && (!status.isValid() || brokeInTransfer(error)))
             throw NetworkError(transportFailure(error));
         break;
     }

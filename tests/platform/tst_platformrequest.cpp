@@ -5,6 +5,7 @@
 #include "TaskRunner.h"
 #include "TestNetwork.h"
 
+#include <QJsonDocument>
 #include <QTest>
 #include <QTimer>
 
@@ -265,6 +266,44 @@ private slots:
         QCOMPARE(error->statusCode(), statusCode < 0 ? std::nullopt : std::optional(statusCode));
     }
 
+    // Qt files some statuses under error codes outside its HTTP ranges (400 and 418 as an invalid operation,
+    // 407 as a proxy failure, a 3xx without Location as an unknown protocol); every one is still an answer.
+    void everyStatusIsAnAnswer_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("message");
+
+        for (const int status : {400, 401, 403, 404, 407, 409, 418, 422, 429, 500, 503}) {
+            const QString text = QStringLiteral("Sunucunun metni %1").arg(status);
+            QTest::addRow("%d with error text", status)
+                << status << QJsonDocument(QJsonObject{{"error", text}}).toJson(QJsonDocument::Compact) << text;
+        }
+        for (const int status : {303, 307, 308}) {
+            QTest::addRow("%d without Location", status)
+                << status << QByteArray("{}") << QStringLiteral("İşlem tamamlanamadı (%1).").arg(status);
+            QTest::addRow("%d without Location, with error text", status)
+                << status << QByteArray(R"({"error":"Yönlendirme yok"})") << QStringLiteral("Yönlendirme yok");
+        }
+    }
+
+    void everyStatusIsAnAnswer()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, message);
+        platform().answer("/api/x", ScriptedAnswer::json(status, answer));
+        for (const bool isPost : {false, true}) {
+            const Outcome outcome =
+                isPost ? post(QStringLiteral("api/x"), {{"password", "secret"}}) : get(QStringLiteral("api/x"));
+            const auto error = outcome.errorAs<PlatformError>();
+            const auto other = outcome.errorAs<LauncherError>();
+            QVERIFY2(error, other ? qPrintable(other->description()) : "no launcher error");
+            QCOMPARE(error->message(), message);
+            QCOMPARE(error->statusCode(), std::optional(status));
+        }
+    }
+
     void bodySizeLimit_data()
     {
         QTest::addColumn<qint64>("size");
@@ -300,9 +339,17 @@ private slots:
         QVERIFY(platform().bodyBytesSent() < qint64(32) * 1024 * 1024);
     }
 
+    void redirectIsRefused_data()
+    {
+        QTest::addColumn<int>("status");
+        for (const int status : {301, 302, 303, 307, 308})
+            QTest::addRow("%d", status) << status;
+    }
+
     void redirectIsRefused()
     {
-        platform().answer("/api/login", ScriptedAnswer::redirect(302, "https://cdn.morvane.test/catch"));
+        QFETCH(int, status);
+        platform().answer("/api/login", ScriptedAnswer::redirect(status, "https://cdn.morvane.test/catch"));
         const Outcome outcome = post(QStringLiteral("api/login"), {{"password", "secret"}});
         QCOMPARE(networkFailure(outcome), std::optional(Kind::Cancelled));
         QVERIFY(m_network->cdn().requests().isEmpty());

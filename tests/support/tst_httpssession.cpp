@@ -70,12 +70,22 @@ private slots:
         QCOMPARE(m_network->proxy().targets(), QStringList{"platform.morvane.test:443"});
     }
 
+    // Whatever error code Qt files a status under (400 and 418: invalid operation, 407: proxy authentication,
+    // a 3xx without Location: unknown protocol), an answer with a status comes back with its status and body.
+    void errorStatusIsAnAnswer_data()
+    {
+        QTest::addColumn<int>("status");
+        for (const int status : {303, 307, 308, 400, 401, 403, 404, 407, 409, 418, 422, 429, 500, 503})
+            QTest::addRow("%d", status) << status;
+    }
+
     void errorStatusIsAnAnswer()
     {
-        m_network->platform().answer("/missing", ScriptedAnswer::json(404, R"({"error":"yok"})"));
+        QFETCH(int, status);
+        m_network->platform().answer("/missing", ScriptedAnswer::json(status, R"({"error":"yok"})"));
         const auto outcome = TaskRunner::run(m_session->send(get("https://platform.morvane.test/missing"), {}, 1024));
         QVERIFY(outcome.succeeded());
-        QCOMPARE(outcome.value->statusCode, 404);
+        QCOMPARE(outcome.value->statusCode, status);
         QCOMPARE(outcome.value->body, QByteArray(R"({"error":"yok"})"));
     }
 
@@ -125,9 +135,8 @@ private slots:
     void redirectIsRefusedAndItsTargetNeverContacted_data()
     {
         QTest::addColumn<int>("status");
-        QTest::newRow("302") << 302;
-        QTest::newRow("307") << 307;
-        QTest::newRow("301") << 301;
+        for (const int status : {301, 302, 303, 307, 308})
+            QTest::addRow("%d", status) << status;
     }
 
     void redirectIsRefusedAndItsTargetNeverContacted()
