@@ -1,0 +1,239 @@
+// The model's state: construction, the observed members, the validity checks and the clearing steps.
+#include "LauncherModel.h"
+
+#include "GameProcess.h"
+#include "LauncherLocale.h"
+#include "LauncherRunMode.h"
+#include "ModelTexts.h"
+#include "PlatformAPI.h"
+
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTextBoundaryFinder>
+
+namespace {
+
+const QString defaultLocale = QStringLiteral("tr");
+const QString displayLanguageKey = QStringLiteral("displayLanguage");
+
+// Fixed names, so that every part of the application reads and writes the same preferences store.
+const QString preferencesOrganisation = QStringLiteral("Morvane");
+const QString preferencesApplication = QStringLiteral("Desktop");
+
+constexpr qsizetype maximumEmailCharacters = 254;
+constexpr qsizetype minimumPasswordLength = 15;
+constexpr qsizetype maximumPasswordLength = 128;
+
+// User-perceived characters, so that a letter written with combining accents counts once.
+qsizetype graphemeCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+bool sameText(const QString &a, const QString &b)
+{
+    return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+}
+
+// Passwords are measured in UTF-16 code units, as the platform measures them.
+bool hasPasswordLength(const QString &password)
+{
+    return password.size() >= minimumPasswordLength && password.size() <= maximumPasswordLength;
+}
+
+bool isUserName(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-zA-Z][a-zA-Z0-9_]{2,23}")));
+    return pattern.match(text).hasMatch();
+}
+
+bool isEmailAddress(const QString &text)
+{
+    // With Unicode properties \s is any Unicode white space, not only ASCII.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[^\\s@]+@[^\\s@]+\\.[^\\s@]+")),
+        QRegularExpression::UseUnicodePropertiesOption);
+    return pattern.match(text).hasMatch();
+}
+
+} // namespace
+
+void LauncherModel::GameRelease::operator()(GameProcess *game) const
+{
+    game->release();
+}
+
+LauncherModel::ApiFactory LauncherModel::standardApiFactory()
+{
+    return [](const QString &locale) { return PlatformAPI::create(locale, SessionConfiguration::ephemeral()); };
+}
+
+LauncherModel::LauncherModel(ApiFactory apiFactory, QObject *parent)
+    : QObject(parent), m_message(ModelTexts::initialMessage), m_apiFactory(std::move(apiFactory))
+{
+    const QVariant stored =
+        QSettings(preferencesOrganisation, preferencesApplication).value(displayLanguageKey, defaultLocale);
+    m_locale = stored.toString();
+    if (!LauncherLocale::names().contains(m_locale))
+        setLocale(defaultLocale);
+}
+
+LauncherModel::~LauncherModel() = default;
+
+template <typename T> void LauncherModel::assign(T &member, const T &value)
+{
+    member = value;
+    emit changed();
+}
+
+void LauncherModel::setLocale(const QString &locale)
+{
+    assign(m_locale, locale);
+    if (!LauncherRunMode::isProbe())
+        QSettings(preferencesOrganisation, preferencesApplication).setValue(displayLanguageKey, locale);
+}
+
+void LauncherModel::setAuthMode(AuthenticationMode mode)
+{
+    assign(m_authMode, mode);
+}
+void LauncherModel::setSecurityTab(SecurityTab tab)
+{
+    assign(m_securityTab, tab);
+}
+void LauncherModel::setIdentity(const QString &identity)
+{
+    assign(m_identity, identity);
+}
+void LauncherModel::setUsername(const QString &username)
+{
+    assign(m_username, username);
+}
+void LauncherModel::setEmail(const QString &email)
+{
+    assign(m_email, email);
+}
+void LauncherModel::setPassword(const QString &password)
+{
+    assign(m_password, password);
+}
+void LauncherModel::setPasswordConfirmation(const QString &value)
+{
+    assign(m_passwordConfirmation, value);
+}
+void LauncherModel::setCode(const QString &code)
+{
+    assign(m_code, code);
+}
+void LauncherModel::setCurrentPassword(const QString &value)
+{
+    assign(m_currentPassword, value);
+}
+void LauncherModel::setNewPassword(const QString &value)
+{
+    assign(m_newPassword, value);
+}
+void LauncherModel::setNewPasswordConfirmation(const QString &value)
+{
+    assign(m_newPasswordConfirmation, value);
+}
+void LauncherModel::setPasswordCode(const QString &value)
+{
+    assign(m_passwordCode, value);
+}
+void LauncherModel::setMfaPassword(const QString &value)
+{
+    assign(m_mfaPassword, value);
+}
+void LauncherModel::setMfaCode(const QString &value)
+{
+    assign(m_mfaCode, value);
+}
+void LauncherModel::setEnrollment(const std::optional<MFAEnrollment> &value)
+{
+    assign(m_enrollment, value);
+}
+void LauncherModel::setRecoveryCodes(const QStringList &value)
+{
+    assign(m_recoveryCodes, value);
+}
+void LauncherModel::setAccount(const std::optional<PlatformAccount> &value)
+{
+    assign(m_account, value);
+}
+void LauncherModel::setBusy(bool busy)
+{
+    assign(m_busy, busy);
+}
+void LauncherModel::setRunning(bool running)
+{
+    assign(m_running, running);
+}
+void LauncherModel::setMessage(const QString &message)
+{
+    assign(m_message, message);
+}
+void LauncherModel::setFailed(bool failed)
+{
+    assign(m_failed, failed);
+}
+
+bool LauncherModel::canAuthenticate() const
+{
+    switch (m_authMode) {
+    case AuthenticationMode::SignIn:
+        // QString::trimmed() removes Unicode white space and line breaks; the password counts as typed.
+        return !m_identity.trimmed().isEmpty() && !m_password.isEmpty();
+    case AuthenticationMode::Register:
+        return isUserName(m_username) && graphemeCount(m_email) <= maximumEmailCharacters && isEmailAddress(m_email) &&
+               hasPasswordLength(m_password) && sameText(m_password, m_passwordConfirmation);
+    }
+    return false;
+}
+
+bool LauncherModel::canChangePassword() const
+{
+    if (m_currentPassword.isEmpty() || !hasPasswordLength(m_newPassword) ||
+        !sameText(m_newPassword, m_newPasswordConfirmation))
+        return false;
+    const bool codeNeeded = m_account && m_account->mfaEnabled;
+    return !codeNeeded || !m_passwordCode.isEmpty();
+}
+
+void LauncherModel::clearSecurityFields()
+{
+    setCurrentPassword({});
+    setNewPassword({});
+    setNewPasswordConfirmation({});
+    setPasswordCode({});
+    setMfaPassword({});
+    setMfaCode({});
+}
+
+void LauncherModel::clearSignInFields()
+{
+    setPassword({});
+    setPasswordConfirmation({});
+    setCode({});
+}
+
+void LauncherModel::clearAccount()
+{
+    m_api.reset();
+    setAccount(std::nullopt);
+    clearSignInFields();
+    clearSecurityFields();
+    setEnrollment(std::nullopt);
+    setRecoveryCodes({});
+    setAuthMode(AuthenticationMode::SignIn);
+}
+
+QString LauncherModel::t(const QString &source) const
+{
+    return LauncherLocale::text(source, m_locale);
+}

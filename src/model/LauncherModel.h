@@ -1,0 +1,218 @@
+#pragma once
+
+#include "AuthenticationMode.h"
+#include "MFAEnrollment.h"
+#include "PlatformAccount.h"
+#include "SecurityTab.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+class GameProcess;
+class PlatformAPI;
+
+// The single application model of the launcher: the form fields, the signed-in account, the status line,
+// the operation runner and the native game client. It lives on the main thread; its actions return at once
+// and report only through the observed members.
+//
+// Every assignment of an observed member emits changed(), whether or not the value differs; the window
+// redraws from it. api, game, the operation's handle and the factory are not observed.
+//
+// Dropping the model releases what it holds and does nothing else: a running client keeps running, the web
+// session stays open, and an operation still in flight finishes without touching the model.
+class LauncherModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Makes the platform client of a new web session for a display language code; may throw.
+    using ApiFactory = std::function<std::shared_ptr<PlatformAPI>(const QString &locale)>;
+
+    // A PlatformAPI for the language with a fresh ephemeral session on each call.
+    static ApiFactory standardApiFactory();
+
+    // Reads the display language from the preferences store ("tr" when none or an unknown one is stored).
+    explicit LauncherModel(ApiFactory apiFactory = standardApiFactory(), QObject *parent = nullptr);
+    ~LauncherModel() override;
+
+    // Observed members, in declaration order.
+
+    const QString &locale() const { return m_locale; }
+    // Stores the language and, unless the process runs a probe or a test harness, remembers it in the
+    // preferences. A platform client that already exists keeps its own language.
+    void setLocale(const QString &locale);
+
+    AuthenticationMode authMode() const { return m_authMode; }
+    void setAuthMode(AuthenticationMode mode);
+    SecurityTab securityTab() const { return m_securityTab; }
+    void setSecurityTab(SecurityTab tab);
+
+    const QString &identity() const { return m_identity; }
+    void setIdentity(const QString &identity);
+    const QString &username() const { return m_username; }
+    void setUsername(const QString &username);
+    const QString &email() const { return m_email; }
+    void setEmail(const QString &email);
+    const QString &password() const { return m_password; }
+    void setPassword(const QString &password);
+    const QString &passwordConfirmation() const { return m_passwordConfirmation; }
+    void setPasswordConfirmation(const QString &passwordConfirmation);
+    const QString &code() const { return m_code; }
+    void setCode(const QString &code);
+
+    const QString &currentPassword() const { return m_currentPassword; }
+    void setCurrentPassword(const QString &currentPassword);
+    const QString &newPassword() const { return m_newPassword; }
+    void setNewPassword(const QString &newPassword);
+    const QString &newPasswordConfirmation() const { return m_newPasswordConfirmation; }
+    void setNewPasswordConfirmation(const QString &newPasswordConfirmation);
+    const QString &passwordCode() const { return m_passwordCode; }
+    void setPasswordCode(const QString &passwordCode);
+    const QString &mfaPassword() const { return m_mfaPassword; }
+    void setMfaPassword(const QString &mfaPassword);
+    const QString &mfaCode() const { return m_mfaCode; }
+    void setMfaCode(const QString &mfaCode);
+
+    const std::optional<MFAEnrollment> &enrollment() const { return m_enrollment; }
+    void setEnrollment(const std::optional<MFAEnrollment> &enrollment);
+    const QStringList &recoveryCodes() const { return m_recoveryCodes; }
+    void setRecoveryCodes(const QStringList &recoveryCodes);
+    // Present exactly while the player counts as signed in.
+    const std::optional<PlatformAccount> &account() const { return m_account; }
+    void setAccount(const std::optional<PlatformAccount> &account);
+
+    bool busy() const { return m_busy; }
+    void setBusy(bool busy);
+    bool running() const { return m_running; }
+    void setRunning(bool running);
+    // The status line as a Turkish source text; shown through t().
+    const QString &message() const { return m_message; }
+    void setMessage(const QString &message);
+    bool failed() const { return m_failed; }
+    void setFailed(bool failed);
+
+    // Members that are not observed.
+
+    // The platform client of the current web session, or null.
+    const std::shared_ptr<PlatformAPI> &api() const { return m_api; }
+    // The native client started by start(), or null.
+    GameProcess *game() const { return m_game.get(); }
+    // Whether the most recent operation's task is held (until shutdown() lets go of it).
+    bool hasOperationTask() const { return m_operationTask.has_value(); }
+
+    // Validity of the forms; the window disables the submit buttons while one is false.
+    bool canAuthenticate() const;
+    bool canChangePassword() const;
+
+    // Empties the six fields of the security panels.
+    void clearSecurityFields();
+    // Forgets the session and the account-related fields (the client is dropped without a sign-out).
+    void clearAccount();
+
+    // The Turkish source text in the current display language.
+    QString t(const QString &source) const;
+
+    // Actions. Each returns at once; the ones that reach the network or start the game run through the
+    // operation runner: at most one at a time and none while the native client runs.
+
+    // Submits the form authMode selects, sign-in or registration.
+    void signIn();
+    // The body of signIn(); the desktop probe awaits it directly, outside the runner.
+    QCoro::Task<void> authenticate(std::stop_token token = {});
+
+    // Brings the game data up to date and starts the native client.
+    void launch();
+    // The body of launch(); the desktop probe awaits it directly, outside the runner.
+    QCoro::Task<void> start(std::stop_token token = {});
+    // Asks a running client to end; the status changes when it has exited.
+    void stop();
+    // The window goes away: cancels the operation, asks the client to end, forgets the account and signs the
+    // old web session out in the background.
+    void shutdown();
+
+    void changePassword();
+    void setupMFA();
+    void enableMFA();
+    void disableMFA();
+    void signOut();
+
+    // Whether a sign-out started by shutdown() is still talking to the platform. The application waits for
+    // backgroundLogoutsEnded() before it quits, so that the web session does not stay open on the server.
+    bool hasBackgroundLogout() const { return m_backgroundLogouts > 0; }
+
+signals:
+    // An observed member was assigned.
+    void changed();
+    // The last pending background sign-out has ended.
+    void backgroundLogoutsEnded();
+
+private:
+    struct GameRelease
+    {
+        void operator()(GameProcess *game) const;
+    };
+
+    template <typename T> void assign(T &member, const T &value);
+
+    // The operation runner: shows the working text, runs the body in its own main-thread task and turns
+    // its outcome into the status line. Does nothing while busy or while the native client runs.
+    using Body = std::function<QCoro::Task<void>(std::stop_token)>;
+    void perform(const QString &workingText, Body operation);
+    static QCoro::Task<void> runOperation(QPointer<LauncherModel> model, Body operation, std::stop_token token);
+    // After an authorisation failure: re-reads the session and signs out locally when the server no longer
+    // knows it.
+    QCoro::Task<void> recheckSession(std::stop_token token);
+    // The status line text of a failure.
+    QString describe(const std::exception_ptr &failure) const;
+    QCoro::Task<void> backgroundLogout(std::shared_ptr<PlatformAPI> api);
+
+    QCoro::Task<void> launchBody(std::stop_token token);
+    QCoro::Task<void> changePasswordBody(std::stop_token token);
+    QCoro::Task<void> setupMFABody(std::stop_token token);
+    QCoro::Task<void> enableMFABody(std::stop_token token);
+    QCoro::Task<void> disableMFABody(std::stop_token token);
+    QCoro::Task<void> signOutBody(std::stop_token token);
+
+    void clearSignInFields();
+    void gameExited(GameProcess *process);
+
+    QString m_locale;
+    AuthenticationMode m_authMode = AuthenticationMode::SignIn;
+    SecurityTab m_securityTab = SecurityTab::Password;
+    QString m_identity;
+    QString m_username;
+    QString m_email;
+    QString m_password;
+    QString m_passwordConfirmation;
+    QString m_code;
+    QString m_currentPassword;
+    QString m_newPassword;
+    QString m_newPasswordConfirmation;
+    QString m_passwordCode;
+    QString m_mfaPassword;
+    QString m_mfaCode;
+    std::optional<MFAEnrollment> m_enrollment;
+    QStringList m_recoveryCodes;
+    std::optional<PlatformAccount> m_account;
+    bool m_busy = false;
+    bool m_running = false;
+    QString m_message;
+    bool m_failed = false;
+
+    std::unique_ptr<GameProcess, GameRelease> m_game;
+    std::shared_ptr<PlatformAPI> m_api;
+    std::optional<QCoro::Task<void>> m_operationTask;
+    // Stopped by shutdown(): the operation's requests end with the cancellation error.
+    std::stop_source m_operationStop{std::nostopstate};
+    const ApiFactory m_apiFactory;
+    int m_backgroundLogouts = 0;
+};

@@ -1,0 +1,169 @@
+// Sign-in, registration and the account security actions. Every body re-checks the model after each wait:
+// a model dropped meanwhile is never touched again.
+#include "LauncherModel.h"
+
+#include "ModelTexts.h"
+#include "PlatformAPI.h"
+#include "TaskSupport.h"
+
+#include <QScopeGuard>
+
+void LauncherModel::signIn()
+{
+    perform(ModelTexts::authenticating, [this](std::stop_token token) { return authenticate(token); });
+}
+
+QCoro::Task<void> LauncherModel::authenticate(std::stop_token token)
+{
+    if (m_account || m_running || !canAuthenticate())
+        co_return;
+    // Each attempt gets a client of its own, so every web session starts with an empty cookie store.
+    const std::shared_ptr<PlatformAPI> api = m_apiFactory(m_locale);
+    m_api = api;
+    const QPointer<LauncherModel> self(this);
+    // The sign-in fields never outlive the attempt, whichever way it ends; this runs as its very last step.
+    const auto clearFields = qScopeGuard([self] {
+        if (self)
+            self->clearSignInFields();
+    });
+
+    const bool registering = m_authMode == AuthenticationMode::Register;
+    std::optional<PlatformAccount> account;
+    std::exception_ptr failure;
+    try {
+        if (registering)
+            account = co_await api->registerAccount(m_username, m_email, m_password, token);
+        else
+            account = co_await api->signIn(m_identity.trimmed(), m_password, m_code, token);
+        // A session the server opened while the window was closing must not survive.
+        TaskSupport::throwIfStopped(token);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (failure) {
+        // Ends a web session the server may already have opened, and shuts the client down.
+        co_await api->logout();
+        if (self)
+            m_api.reset();
+        std::rethrow_exception(failure);
+    }
+    if (!self)
+        co_return;
+    setAccount(account);
+    if (registering) {
+        setIdentity(m_username);
+        setMessage(ModelTexts::registered);
+    } else {
+        setMessage(ModelTexts::signedIn);
+    }
+}
+
+void LauncherModel::changePassword()
+{
+    if (!canChangePassword())
+        return;
+    perform(ModelTexts::updatingAccountSettings, [this](std::stop_token token) { return changePasswordBody(token); });
+}
+
+void LauncherModel::setupMFA()
+{
+    perform(ModelTexts::preparingMFASetup, [this](std::stop_token token) { return setupMFABody(token); });
+}
+
+void LauncherModel::enableMFA()
+{
+    perform(ModelTexts::updatingAccountSettings, [this](std::stop_token token) { return enableMFABody(token); });
+}
+
+void LauncherModel::disableMFA()
+{
+    perform(ModelTexts::updatingAccountSettings, [this](std::stop_token token) { return disableMFABody(token); });
+}
+
+void LauncherModel::signOut()
+{
+    perform(ModelTexts::signingOut, [this](std::stop_token token) { return signOutBody(token); });
+}
+
+QCoro::Task<void> LauncherModel::changePasswordBody(std::stop_token token)
+{
+    const QPointer<LauncherModel> self(this);
+    const auto clearFields = qScopeGuard([self] {
+        if (self)
+            self->clearSecurityFields();
+    });
+    if (!m_api)
+        co_return;
+    const std::shared_ptr<PlatformAPI> api = m_api;
+    co_await api->changePassword(m_currentPassword, m_newPassword, m_passwordCode, token);
+    if (self)
+        setMessage(ModelTexts::passwordChanged);
+}
+
+QCoro::Task<void> LauncherModel::setupMFABody(std::stop_token token)
+{
+    const QPointer<LauncherModel> self(this);
+    const auto clearPassword = qScopeGuard([self] {
+        if (self)
+            self->setMfaPassword({});
+    });
+    if (!m_api)
+        co_return;
+    const std::shared_ptr<PlatformAPI> api = m_api;
+    const MFAEnrollment enrollment = co_await api->setupMFA(m_mfaPassword, token);
+    if (!self)
+        co_return;
+    setEnrollment(enrollment);
+    setMfaCode({});
+    setMessage(ModelTexts::scanQRCode);
+}
+
+QCoro::Task<void> LauncherModel::enableMFABody(std::stop_token token)
+{
+    const QPointer<LauncherModel> self(this);
+    const auto clearCode = qScopeGuard([self] {
+        if (self)
+            self->setMfaCode({});
+    });
+    if (!m_api)
+        co_return;
+    const std::shared_ptr<PlatformAPI> api = m_api;
+    const QStringList codes = co_await api->enableMFA(m_mfaCode, token);
+    if (!self)
+        co_return;
+    setRecoveryCodes(codes);
+    setAccount(api->account());
+    setEnrollment(std::nullopt);
+    setMessage(ModelTexts::mfaEnabled);
+}
+
+QCoro::Task<void> LauncherModel::disableMFABody(std::stop_token token)
+{
+    const QPointer<LauncherModel> self(this);
+    const auto clearFields = qScopeGuard([self] {
+        if (self)
+            self->clearSecurityFields();
+    });
+    if (!m_api)
+        co_return;
+    const std::shared_ptr<PlatformAPI> api = m_api;
+    co_await api->disableMFA(m_mfaPassword, m_mfaCode, token);
+    if (!self)
+        co_return;
+    setAccount(api->account());
+    setEnrollment(std::nullopt);
+    setRecoveryCodes({});
+    setMessage(ModelTexts::mfaDisabled);
+}
+
+QCoro::Task<void> LauncherModel::signOutBody(std::stop_token token)
+{
+    const QPointer<LauncherModel> self(this);
+    if (const std::shared_ptr<PlatformAPI> api = m_api)
+        co_await api->logout(token);
+    if (!self)
+        co_return;
+    clearAccount();
+    setMessage(ModelTexts::signedOut);
+}

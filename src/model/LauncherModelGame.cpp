@@ -1,0 +1,179 @@
+// Game start and supervision of the native client, and the shutdown when the window goes away.
+#include "LauncherModel.h"
+
+#include "BundleLocation.h"
+#include "FileSystemError.h"
+#include "GameProcess.h"
+#include "ModelTexts.h"
+#include "NetworkError.h"
+#include "PlatformAPI.h"
+#include "PlatformError.h"
+#include "PlatformTexts.h"
+#include "TaskSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString clientArgument = QStringLiteral("-platform-stdin");
+const QString clientLogName = QStringLiteral("client.log");
+
+// A path from the environment is used as given; a relative one is taken relative to the launcher's current
+// directory (never the child's, nor a search of PATH), and an empty one counts as set.
+std::optional<QString> environmentPath(const char *name)
+{
+    if (!qEnvironmentVariableIsSet(name))
+        return std::nullopt;
+    return QDir::current().absoluteFilePath(qEnvironmentVariable(name));
+}
+
+QString clientExecutable()
+{
+    if (const auto path = environmentPath("MORVANE_CLIENT"))
+        return *path;
+    return BundleLocation::applicationRoot() + QStringLiteral("/Contents/Resources/Client/cuo");
+}
+
+QString dataDirectory()
+{
+    if (const auto path = environmentPath("MORVANE_DATA_DIRECTORY"))
+        return *path;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Morvane/Desktop");
+}
+
+// The launcher's own handle of the client log; closed whichever way the start ends (the child keeps its own).
+class LogHandle
+{
+public:
+    explicit LogHandle(const QString &path)
+    {
+        // Created empty, an existing log truncated.
+        m_descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        m_error = errno;
+    }
+    ~LogHandle()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    LogHandle(const LogHandle &) = delete;
+    LogHandle &operator=(const LogHandle &) = delete;
+
+    int descriptor() const { return m_descriptor; }
+    int error() const { return m_error; }
+
+private:
+    int m_descriptor = -1;
+    int m_error = 0;
+};
+
+} // namespace
+
+void LauncherModel::launch()
+{
+    perform(ModelTexts::preparingGameFiles, [this](std::stop_token token) { return launchBody(token); });
+}
+
+QCoro::Task<void> LauncherModel::launchBody(std::stop_token token)
+{
+    const QPointer<LauncherModel> self(this);
+    co_await start(token);
+    if (self)
+        setMessage(ModelTexts::gameOpening);
+}
+
+QCoro::Task<void> LauncherModel::start(std::stop_token token)
+{
+    if (!m_api || !m_account || m_running)
+        throw PlatformError(PlatformTexts::signInFirst);
+    const QString executable = clientExecutable();
+    const QString directory = dataDirectory();
+    const std::shared_ptr<PlatformAPI> api = m_api;
+    const QPointer<LauncherModel> self(this);
+
+    // Named before the wait: GCC 12 can corrupt a lambda converted to a std::function temporary inside a
+    // co_await expression.
+    DesktopAssetDownloader::Progress progress = [self](const QString &text) {
+        if (self)
+            self->setMessage(self->t(ModelTexts::preparingGameFiles) + QLatin1Char(' ') + text);
+    };
+    const QByteArray configuration = co_await api->launchData(directory, std::move(progress), token);
+    TaskSupport::throwIfStopped(token);
+    if (!self)
+        throw NetworkError(NetworkError::Kind::Cancelled);
+
+    // From here to the end nothing waits, so no other main-thread work sees a half-started client.
+    const QString workingDirectory = directory + QLatin1Char('/') + api->userID();
+    if (!QDir().mkpath(workingDirectory))
+        throw FileSystemError(FileSystemError::Operation::CreateDirectory, workingDirectory, errno);
+    const QString logPath = workingDirectory + QLatin1Char('/') + clientLogName;
+    const LogHandle log(logPath);
+    if (log.descriptor() < 0)
+        throw FileSystemError(FileSystemError::Operation::Open, logPath, log.error());
+
+    auto *process = new GameProcess;
+    // The handler holds the model and the process weakly: a late exit of an earlier or abandoned process,
+    // or one after the model is gone, changes nothing.
+    connect(process, &GameProcess::exited, this, [this, process = QPointer(process)] { gameExited(process); });
+    if (!process->start(executable, {clientArgument}, workingDirectory, log.descriptor(), configuration)) {
+        process->release();
+        throw PlatformError(ModelTexts::clientStartFailed);
+    }
+    m_game.reset(process);
+    setRunning(true);
+}
+
+void LauncherModel::gameExited(GameProcess *process)
+{
+    if (!process || m_game.get() != process)
+        return;
+    setRunning(false);
+    m_game.reset();
+    setMessage(ModelTexts::gameClosed);
+}
+
+void LauncherModel::stop()
+{
+    if (m_game)
+        m_game->terminate();
+}
+
+void LauncherModel::shutdown()
+{
+    if (m_operationTask) {
+        m_operationStop.request_stop();
+        m_operationTask.reset();
+    }
+    if (m_game) {
+        // The exit handler goes first, so the client's end changes nothing; the client gets its own time to
+        // end and is never killed.
+        m_game->disconnect(this);
+        m_game->terminate();
+        m_game.reset();
+    }
+    setRunning(false);
+    const std::shared_ptr<PlatformAPI> api = m_api;
+    clearAccount();
+    if (api)
+        backgroundLogout(api);
+}
+
+QCoro::Task<void> LauncherModel::backgroundLogout(std::shared_ptr<PlatformAPI> api)
+{
+    const QPointer<LauncherModel> self(this);
+    ++m_backgroundLogouts;
+    // logout() never fails; the task is not awaited, so nothing may escape it either.
+    try {
+        co_await api->logout();
+    } catch (...) {
+    }
+    if (self && --m_backgroundLogouts == 0)
+        emit backgroundLogoutsEnded();
+}
