@@ -27,7 +27,7 @@ QString PlatformAPI::defaultOrigin()
 }
 
 PlatformAPI::PlatformAPI(QString locale, const SessionConfiguration &configuration, const QString &origin)
-    : m_origin(origin, QUrl::StrictMode), m_originText(origin)
+    : m_origin(origin, QUrl::StrictMode), m_originText(origin), m_hasCookieStore(configuration.acceptsCookies)
 {
     if (!LauncherLocale::names().contains(locale))
         throw PlatformError(QStringLiteral("Invalid display language"));

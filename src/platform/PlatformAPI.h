@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesktopAssetDownloader.h"
 #include "HttpsSession.h"
 #include "MFAEnrollment.h"
 #include "PlatformAccount.h"
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -68,18 +70,33 @@ public:
     QCoro::Task<QStringList> enableMFA(QString code, std::stop_token token = {});
     QCoro::Task<void> disableMFA(QString password, QString code, std::stop_token token = {});
 
+    // Game session and launch data: announces the game start, brings the display language's game data below
+    // directory/Assets up to date (progress is handed to the synchroniser), opens a game session (gameID),
+    // cross-checks the desktop connection configuration and returns the launch configuration of the native
+    // client as compact JSON. Needs a signed-in client.
+    QCoro::Task<QByteArray> launchData(QString directory, DesktopAssetDownloader::Progress progress,
+                                       std::stop_token token = {});
+
+    // Where launchData reads the version of a display language's pack; the running bundle's packs unless set.
+    using PackVersionSource = std::function<std::optional<QString>(const QString &code)>;
+    void setPackVersionSource(PackVersionSource source);
+
 private:
     PlatformAPI(QString locale, const SessionConfiguration &configuration, const QString &origin);
 
     // The resolved URL, or NetworkError(Kind::BadURL) when path leaves the origin.
     QUrl confine(const QString &path) const;
+    // The pack version of the display language, read afresh.
+    std::optional<QString> packVersion() const;
 
     QString m_locale;
     QUrl m_origin;
     QString m_originText;
     std::shared_ptr<HttpsSession> m_session;
+    bool m_hasCookieStore = true;
     QString m_csrf;
     QString m_gameID;
     QString m_userID;
     std::optional<PlatformAccount> m_account;
+    PackVersionSource m_packVersionSource;
 };

@@ -1,0 +1,151 @@
+#include "CanonicalJson.h"
+
+#include "JsonWriteError.h"
+
+#include <QCborValue>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLocale>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace CanonicalJson {
+namespace {
+
+void appendEscaped(QByteArray &out, char16_t unit)
+{
+    static const char hex[] = "0123456789abcdef";
+    out.append("\\u");
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out.append(hex[(unit >> shift) & 0xf]);
+}
+
+// The escape a character needs inside a JSON string, or null when it is written as UTF-8.
+const char *escapeOf(char16_t unit)
+{
+    switch (unit) {
+    case u'"':
+        return "\\\"";
+    case u'\\':
+        return "\\\\";
+    case u'\b':
+        return "\\b";
+    case u'\f':
+        return "\\f";
+    case u'\n':
+        return "\\n";
+    case u'\r':
+        return "\\r";
+    case u'\t':
+        return "\\t";
+    default:
+        return nullptr;
+    }
+}
+
+void appendString(QByteArray &out, const QString &text)
+{
+    out.append('"');
+    const QStringView view(text);
+    const qsizetype size = view.size();
+    qsizetype plainFrom = 0; // start of the run of characters written as UTF-8
+    const auto flush = [&](qsizetype to) { out.append(view.mid(plainFrom, to - plainFrom).toUtf8()); };
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = view.at(i).unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(view.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        const char *escape = escapeOf(unit);
+        // UTF-8 cannot carry a lone surrogate: the converter would replace it and merge distinct texts.
+        if (!escape && unit >= 0x20 && !QChar::isSurrogate(unit))
+            continue;
+        flush(i);
+        if (escape)
+            out.append(escape);
+        else
+            appendEscaped(out, unit);
+        plainFrom = i + 1;
+    }
+    flush(size);
+    out.append('"');
+}
+
+void appendNumber(QByteArray &out, const QJsonValue &value)
+{
+    // Qt's reader keeps a number written without fraction or exponent as a 64-bit integer; write it back as
+    // one instead of going through double, which would round integers beyond 2^53.
+    const QCborValue number = QCborValue::fromJsonValue(value);
+    if (number.isInteger()) {
+        out.append(QByteArray::number(number.toInteger()));
+        return;
+    }
+    const double d = value.toDouble();
+    if (!std::isfinite(d))
+        throw JsonWriteError();
+    out.append(QByteArray::number(d, 'g', QLocale::FloatingPointShortest));
+}
+
+bool beforeByCodeUnits(const QString &a, const QString &b)
+{
+    return std::lexicographical_compare(a.utf16(), a.utf16() + a.size(), b.utf16(), b.utf16() + b.size());
+}
+
+void append(QByteArray &out, const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+        out.append("null");
+        return;
+    case QJsonValue::Bool:
+        out.append(value.toBool() ? "true" : "false");
+        return;
+    case QJsonValue::Double:
+        appendNumber(out, value);
+        return;
+    case QJsonValue::String:
+        appendString(out, value.toString());
+        return;
+    case QJsonValue::Array: {
+        out.append('[');
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (i > 0)
+                out.append(',');
+            append(out, array.at(i));
+        }
+        out.append(']');
+        return;
+    }
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        QStringList keys = object.keys();
+        std::sort(keys.begin(), keys.end(), beforeByCodeUnits);
+        out.append('{');
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            if (i > 0)
+                out.append(',');
+            appendString(out, keys.at(i));
+            out.append(':');
+            append(out, object.value(keys.at(i)));
+        }
+        out.append('}');
+        return;
+    }
+    case QJsonValue::Undefined:
+        throw JsonWriteError();
+    }
+}
+
+} // namespace
+
+QByteArray encode(const QJsonValue &value)
+{
+    QByteArray out;
+    append(out, value);
+    return out;
+}
+
+} // namespace CanonicalJson
