@@ -1,14 +1,148 @@
+// The end-to-end desktop probe: signs in, starts the native client exactly as the window does, waits for its
+// character screen, asks the platform whether the game server confirmed the character list, signs out on the
+// web and waits until the client's game connection has been closed by that sign-out.
 #include "DesktopProbe.h"
 
-#include <QCoreApplication>
+#include "GameProcess.h"
+#include "LauncherEnvironment.h"
+#include "LauncherError.h"
+#include "LauncherModel.h"
+#include "PlatformAPI.h"
+#include "PlatformError.h"
+#include "ProbeConfiguration.h"
+#include "ProbeMessages.h"
+#include "TaskSupport.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr std::chrono::milliseconds pollInterval(100);
+constexpr int characterScreenPolls = 600;
+constexpr int disconnectionPolls = 100;
+
+QByteArray readStandardInput()
+{
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        return {};
+    return input.readAll();
+}
+
+std::optional<QString> markerFromEnvironment()
+{
+    if (!qEnvironmentVariableIsSet("CLASSICUO_PLATFORM_PROBE"))
+        return std::nullopt;
+    return qEnvironmentVariable("CLASSICUO_PLATFORM_PROBE");
+}
+
+QString describe(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const LauncherError &error) {
+        // A PlatformError's description is its message.
+        return error.description();
+    } catch (const std::exception &error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// Ends the process's event loop with the one line the probe writes.
+void finish(FILE *stream, const QString &line, int status)
+{
+    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+    QCoreApplication::exit(status);
+}
+
+// Waits until the client shows its character screen; its exit is noticed at the next poll.
+QCoro::Task<void> waitForCharacterScreen(const LauncherModel &model, const QString &marker)
+{
+    for (int sleeps = 0; sleeps < characterScreenPolls; ++sleeps) {
+        if (QFileInfo::exists(marker))
+            break;
+        if (!model.running())
+            throw PlatformError(ProbeMessages::clientExitedEarly);
+        co_await TaskSupport::sleepFor(pollInterval, {});
+    }
+    if (!QFileInfo::exists(marker) || !model.game())
+        throw PlatformError(ProbeMessages::characterScreenTimedOut);
+}
+
+// Asks the platform once whether the game server has confirmed the character list.
+QCoro::Task<void> confirmCharacters(std::shared_ptr<PlatformAPI> api)
+{
+    const QJsonObject status = co_await api->status();
+    const QJsonValue state = status.value(QLatin1String("state"));
+    if (!state.isString() || state.toString() != QLatin1String("characters"))
+        throw PlatformError(ProbeMessages::charactersNotConfirmed);
+}
+
+QCoro::Task<void> waitForDisconnection(const QString &disconnectionMarker)
+{
+    for (int sleeps = 0; sleeps < disconnectionPolls; ++sleeps) {
+        if (QFileInfo::exists(disconnectionMarker))
+            co_return;
+        co_await TaskSupport::sleepFor(pollInterval, {});
+    }
+    if (!QFileInfo::exists(disconnectionMarker))
+        throw PlatformError(ProbeMessages::connectionNotClosed);
+}
+
+} // namespace
 
 QCoro::Task<> runDesktopProbe()
 {
-    // The probe drives the launcher model, which this build does not contain yet.
-    std::fputs("Desktop probe failed: The desktop probe is not available in this build.\n", stderr);
-    std::fflush(stderr);
-    QCoreApplication::exit(1);
-    co_return;
+    // The probe's model lives as long as the probe; dropping it afterwards leaves a running client running.
+    std::unique_ptr<LauncherModel> model;
+    bool clientStarted = false;
+    std::exception_ptr failure;
+    // Every failure must end in the failure line: nobody awaits this task, and QCoro would drop its exception.
+    try {
+        const ProbeConfiguration configuration =
+            ProbeConfiguration::parse(readStandardInput(), markerFromEnvironment());
+        model = std::make_unique<LauncherModel>();
+        model->setLocale(configuration.locale);
+        if (configuration.origin && *configuration.origin != LauncherEnvironment::origin())
+            throw PlatformError(ProbeMessages::originMismatch);
+
+        model->setIdentity(configuration.identity);
+        model->setPassword(configuration.password);
+        model->setCode(configuration.code);
+        co_await model->authenticate();
+        if (!model->account() || model->running() || model->game() || !model->api() ||
+            !model->api()->gameID().isEmpty()) {
+            throw PlatformError(ProbeMessages::signInStartedGame);
+        }
+
+        co_await model->start();
+        clientStarted = true;
+        const std::shared_ptr<PlatformAPI> api = model->api();
+        co_await waitForCharacterScreen(*model, configuration.marker);
+        co_await confirmCharacters(api);
+        co_await api->logout();
+        co_await waitForDisconnection(configuration.disconnectionMarker());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (!failure) {
+        finish(stdout, ProbeMessages::success, 0);
+        co_return;
+    }
+    // From the character-screen wait on, a client that is still known is asked to end; earlier failures
+    // touch no process.
+    if (clientStarted && model && model->game())
+        model->game()->terminate();
+    finish(stderr, ProbeMessages::failurePrefix + describe(failure), 1);
 }

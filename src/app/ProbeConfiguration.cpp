@@ -1,0 +1,29 @@
+#include "ProbeConfiguration.h"
+
+#include "PlatformError.h"
+#include "ProbeMessages.h"
+#include "StrictJson.h"
+
+#include <QJsonObject>
+
+#include <algorithm>
+
+ProbeConfiguration ProbeConfiguration::parse(const QByteArray &input, const std::optional<QString> &marker)
+{
+    const QJsonDocument document = StrictJson::read(input);
+    const QJsonObject object = document.object();
+    const bool allTexts = std::all_of(object.begin(), object.end(), [](const auto &value) { return value.isString(); });
+    if (!document.isObject() || !allTexts || !marker)
+        throw PlatformError(ProbeMessages::missingConfiguration);
+
+    const auto text = [&object](const char *key) { return object.value(QLatin1String(key)).toString(); };
+    ProbeConfiguration configuration;
+    configuration.locale = object.contains(QLatin1String("locale")) ? text("locale") : QStringLiteral("tr");
+    if (object.contains(QLatin1String("origin")))
+        configuration.origin = text("origin");
+    configuration.identity = text("identity");
+    configuration.password = text("password");
+    configuration.code = text("code");
+    configuration.marker = *marker;
+    return configuration;
+}
