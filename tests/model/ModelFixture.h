@@ -1,0 +1,96 @@
+#pragma once
+
+#include "LauncherModel.h"
+#include "PlatformAPI.h"
+#include "TestNetwork.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// What the model tests against the scripted platform share: an isolated preferences store, the local test
+// network, a factory that keeps every client it made, and a signed-in model.
+class ModelFixture
+{
+public:
+    static inline const QString userId = QStringLiteral("3f2b8c1e-9a4d-4e7b-8c21-5d6e7f809a1b");
+    static constexpr int operationDeadline = 20000;
+
+    ModelFixture()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_preferences.path());
+        m_network = std::make_unique<TestNetwork>();
+    }
+
+    bool isValid() const { return m_preferences.isValid() && m_network->isValid(); }
+    QString error() const { return m_network->error(); }
+
+    ScriptedServer &platform() { return m_network->platform(); }
+    TestNetwork &network() { return *m_network; }
+
+    // The clients the factory made, oldest first.
+    QList<std::shared_ptr<PlatformAPI>> clients;
+
+    LauncherModel::ApiFactory factory()
+    {
+        return [this](const QString &locale) {
+            auto api = PlatformAPI::create(locale, SessionConfiguration::ephemeral(),
+                                           QStringLiteral("https://platform.morvane.test"));
+            clients.append(api);
+            return api;
+        };
+    }
+
+    std::unique_ptr<LauncherModel> makeModel() { return std::make_unique<LauncherModel>(factory()); }
+
+    static QByteArray session(bool mfaEnabled = false, const QString &csrf = QStringLiteral("csrf-1"))
+    {
+        const QJsonObject user{{"id", userId},
+                               {"username", "ayse"},
+                               {"email", "ayse@example.org"},
+                               {"gameAccount", "ayse01"},
+                               {"mfaEnabled", mfaEnabled}};
+        return QJsonDocument(QJsonObject{{"csrf", csrf}, {"user", user}}).toJson(QJsonDocument::Compact);
+    }
+
+    static QByteArray error(const QString &text)
+    {
+        return QJsonDocument(QJsonObject{{"error", text}}).toJson(QJsonDocument::Compact);
+    }
+
+    // Waits until the model's operation has ended; false when it did not end in time.
+    static bool waitIdle(const LauncherModel &model)
+    {
+        return QTest::qWaitFor([&model] { return !model.busy(); }, operationDeadline);
+    }
+
+    // Signs the model in against scripted answers and forgets what the servers saw.
+    bool signIn(LauncherModel &model, bool mfaEnabled = false)
+    {
+        platform().answer("/api/login", ScriptedAnswer::json(200, "{}"));
+        platform().answer("/api/session", ScriptedAnswer::json(200, session(mfaEnabled)));
+        model.setIdentity(QStringLiteral("ayse"));
+        model.setPassword(QStringLiteral("secret"));
+        model.signIn();
+        const bool signedIn = waitIdle(model) && model.account().has_value() && model.api() != nullptr;
+        m_network->reset();
+        return signedIn;
+    }
+
+    // The paths of the requests the platform has seen, in order.
+    QList<QByteArray> requestTargets()
+    {
+        QList<QByteArray> targets;
+        for (const RecordedRequest &request : platform().requests())
+            targets.append(request.target);
+        return targets;
+    }
+
+private:
+    QTemporaryDir m_preferences;
+    std::unique_ptr<TestNetwork> m_network;
+};
