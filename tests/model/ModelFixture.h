@@ -34,12 +34,16 @@ public:
 
     // The clients the factory made, oldest first.
     QList<std::shared_ptr<PlatformAPI>> clients;
+    // Given to every client the factory makes, when set.
+    PlatformAPI::PackVersionSource packVersions;
 
     LauncherModel::ApiFactory factory()
     {
         return [this](const QString &locale) {
             auto api = PlatformAPI::create(locale, SessionConfiguration::ephemeral(),
                                            QStringLiteral("https://platform.morvane.test"));
+            if (packVersions)
+                api->setPackVersionSource(packVersions);
             clients.append(api);
             return api;
         };
@@ -72,7 +76,10 @@ public:
     bool signIn(LauncherModel &model, bool mfaEnabled = false)
     {
         platform().answer("/api/login", ScriptedAnswer::json(200, "{}"));
-        platform().answer("/api/session", ScriptedAnswer::json(200, session(mfaEnabled)));
+        ScriptedAnswer confirmed = ScriptedAnswer::json(200, session(mfaEnabled));
+        confirmed.headers.append(
+            std::pair<QByteArray, QByteArray>("Set-Cookie", "__Host-gp_session=s-1; Path=/; Secure; HttpOnly"));
+        platform().answer("/api/session", confirmed);
         model.setIdentity(QStringLiteral("ayse"));
         model.setPassword(QStringLiteral("secret"));
         model.signIn();

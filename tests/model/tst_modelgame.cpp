@@ -1,0 +1,335 @@
+// Game start and supervision with a small shell program standing in for the native client: it records its
+// arguments, working directory, standard input and environment, writes to both output streams, and then
+// ends, waits for SIGTERM or ignores it, as the test tells it.
+#include "AssetFixture.h"
+#include "ModelFixture.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QSignalSpy>
+
+#include <csignal>
+#include <sys/types.h>
+
+using namespace AssetFixture;
+
+namespace {
+
+const QString gameClosed = QStringLiteral("Oyun kapandı. Yeniden başlatabilirsiniz.");
+const QString clientStartFailed = QStringLiteral("Masaüstü istemcisi başlatılamadı.");
+const QString gameOpening = QStringLiteral("Oyun açılıyor. Karakterinizi oyun penceresinde seçin.");
+
+const char *clientScript = R"(#!/bin/sh
+record="$MODEL_TEST_RECORD"
+printf '%s\n' "$#" "$@" > "$record/arguments"
+pwd -P > "$record/directory"
+cat > "$record/input"
+printf '%s' "$MODEL_TEST_INHERITED" > "$record/environment"
+echo $$ > "$record/pid"
+echo out-1
+echo err-1 >&2
+echo out-2
+echo err-2 >&2
+case "$MODEL_TEST_MODE" in
+sleep)
+    trap 'echo TERM > "$record/signal"; exit 0' TERM
+    while :; do sleep 0.05; done ;;
+ignore)
+    trap 'echo TERM > "$record/signal"' TERM
+    while :; do sleep 0.05; done ;;
+esac
+)";
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool isAlive(pid_t pid)
+{
+    return pid > 0 && ::kill(pid, 0) == 0;
+}
+
+} // namespace
+
+class TestModelGame : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ModelFixture> m_fixture;
+    std::unique_ptr<QTemporaryDir> m_root;
+    QByteArray m_object = content(70000, 'g');
+    QString m_client;
+
+    ScriptedServer &platform() { return m_fixture->platform(); }
+    QString record(const QString &name) const { return m_root->filePath(QStringLiteral("record/") + name); }
+    QString data() const { return m_root->filePath(QStringLiteral("data")); }
+    pid_t clientPid() const { return pid_t(readFile(record(QStringLiteral("pid"))).trimmed().toLongLong()); }
+
+    // The platform's answers to a launch in the language: one game data file, a game session and the desktop
+    // connection configuration.
+    void scriptLaunch(const QString &locale)
+    {
+        const QJsonObject entry{{"path", "tiledata.mul"},
+                                {"url", "https://cdn.morvane.test" + QString::fromLatin1(objectTarget(m_object))},
+                                {"length", m_object.size()},
+                                {"chunkHashes", QJsonArray{digest(m_object)}},
+                                {"required", true},
+                                {"sha256", digest(m_object)}};
+        const QJsonObject manifest{{"locale", locale},
+                                   {"localeVersion", "7"},
+                                   {"uiMode", "native-controls"},
+                                   {"chunkSize", mib},
+                                   {"fs", QJsonArray{entry}}};
+        platform().answer("/local/mobile-assets?locale=" + locale.toLatin1(),
+                          ScriptedAnswer::json(200, QJsonDocument(manifest).toJson(QJsonDocument::Compact)));
+        const QJsonObject configuration{
+            {"gameSessionId", "game-42"},
+            {"locale", locale},
+            {"transport", QJsonObject{{"url", "https://platform.morvane.test/transport"}, {"key", "key-9"}}},
+            {"shard", QJsonObject{{"clientVersion", "7.0.102.3"}, {"encryption", 0}}},
+            {"localeVersion", "7"},
+            {"manifest", manifest},
+        };
+        platform().answer("/local/mobile-config",
+                          ScriptedAnswer::json(200, QJsonDocument(configuration).toJson(QJsonDocument::Compact)));
+        platform().answer("/api/logout", ScriptedAnswer::json(200, "{}"));
+        platform().setScript([](const RecordedRequest &request) {
+            if (request.target != "/api/play")
+                return ScriptedAnswer::json(404, R"({"error":"not scripted"})");
+            if (QJsonDocument::fromJson(request.body).object().contains(QLatin1String("prepareOnly")))
+                return ScriptedAnswer::json(200, "{}");
+            ScriptedAnswer answer = ScriptedAnswer::json(200, R"({"id":"game-42"})");
+            answer.headers.append(
+                std::pair<QByteArray, QByteArray>("Set-Cookie", "__Host-gp_game=g-1; Path=/; Secure; HttpOnly"));
+            return answer;
+        });
+        serve(m_fixture->network().cdn(), {m_object});
+    }
+
+    // A model signed in and ready to launch with the client in the given mode.
+    std::unique_ptr<LauncherModel> readyModel(const QByteArray &mode, const QString &locale = QStringLiteral("tr"))
+    {
+        qputenv("MODEL_TEST_MODE", mode);
+        auto model = m_fixture->makeModel();
+        model->setLocale(locale);
+        if (!m_fixture->signIn(*model))
+            return nullptr;
+        scriptLaunch(locale);
+        return model;
+    }
+
+    bool waitForClientEnd(const LauncherModel &model)
+    {
+        return QTest::qWaitFor([&model] { return !model.running(); }, ModelFixture::operationDeadline);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_fixture = std::make_unique<ModelFixture>();
+        QVERIFY2(m_fixture->isValid(), qPrintable(m_fixture->error()));
+        m_fixture->packVersions = [](const QString &) { return std::optional<QString>(QStringLiteral("7")); };
+    }
+
+    void init()
+    {
+        m_fixture->network().reset();
+        m_fixture->clients.clear();
+        m_root = std::make_unique<QTemporaryDir>();
+        QVERIFY(QDir().mkpath(m_root->filePath(QStringLiteral("record"))));
+        m_client = m_root->filePath(QStringLiteral("client.sh"));
+        QFile script(m_client);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(clientScript);
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("MORVANE_CLIENT", m_client.toUtf8());
+        qputenv("MORVANE_DATA_DIRECTORY", data().toUtf8());
+        qputenv("MODEL_TEST_RECORD", m_root->filePath(QStringLiteral("record")).toUtf8());
+        qputenv("MODEL_TEST_INHERITED", "from the launcher");
+    }
+
+    void cleanup()
+    {
+        // A client a test left waiting must not outlive it.
+        const pid_t pid = clientPid();
+        if (isAlive(pid))
+            ::kill(pid, SIGKILL);
+    }
+
+    void cleanupTestCase() { m_fixture.reset(); }
+
+    void clientRunsAsContracted()
+    {
+        auto model = readyModel("exit");
+        QVERIFY(model);
+        model->launch();
+        QVERIFY(QTest::qWaitFor([&] { return model->message() == gameClosed; }, ModelFixture::operationDeadline));
+        QVERIFY(!model->busy() && !model->running() && !model->failed() && !model->game());
+        QVERIFY(model->account());
+
+        QCOMPARE(readFile(record("arguments")), QByteArray("1\n-platform-stdin\n"));
+        const QString workingDirectory = data() + QLatin1Char('/') + ModelFixture::userId;
+        QCOMPARE(QString::fromUtf8(readFile(record("directory")).trimmed()), QDir(workingDirectory).canonicalPath());
+        QCOMPARE(readFile(record("environment")), QByteArray("from the launcher"));
+        // The input is the whole launch configuration (compact JSON, nothing after it), and its end arrived:
+        // the client went on past reading it.
+        const QByteArray input = readFile(record("input"));
+        const QJsonObject configuration = QJsonDocument::fromJson(input).object();
+        QCOMPARE(QJsonDocument(configuration).toJson(QJsonDocument::Compact), input);
+        QCOMPARE(configuration.value("gameSessionId").toString(), QStringLiteral("game-42"));
+        QCOMPARE(configuration.value("uoDirectory").toString(), QDir(data()).absoluteFilePath("Assets/tr"));
+        QCOMPARE(readFile(data() + QStringLiteral("/Assets/tr/tiledata.mul")), m_object);
+        QCOMPARE(readFile(workingDirectory + QStringLiteral("/client.log")),
+                 QByteArray("out-1\nerr-1\nout-2\nerr-2\n"));
+    }
+
+    void secondStartTruncatesTheLog()
+    {
+        auto model = readyModel("exit");
+        QVERIFY(model);
+        const QString log = data() + QLatin1Char('/') + ModelFixture::userId + QStringLiteral("/client.log");
+        QVERIFY(QDir().mkpath(QFileInfo(log).path()));
+        QVERIFY(write(log, QByteArray(4096, 'z')));
+        for (int round = 0; round < 2; ++round) {
+            model->setMessage({});
+            model->launch();
+            QVERIFY(QTest::qWaitFor([&] { return model->message() == gameClosed; }, ModelFixture::operationDeadline));
+            QCOMPARE(readFile(log), QByteArray("out-1\nerr-1\nout-2\nerr-2\n"));
+        }
+    }
+
+    void relativePathsAreTakenFromTheCurrentDirectory()
+    {
+        auto model = readyModel("exit");
+        QVERIFY(model);
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_root->path()));
+        qputenv("MORVANE_CLIENT", "client.sh");
+        qputenv("MORVANE_DATA_DIRECTORY", "relative/data");
+        model->launch();
+        const bool closed = QTest::qWaitFor([&] { return model->message() == gameClosed; }, 20000);
+        QDir::setCurrent(previous);
+        QVERIFY2(closed, qPrintable(model->message()));
+        QCOMPARE(QString::fromUtf8(readFile(record("directory")).trimmed()),
+                 QDir(m_root->filePath("relative/data/" + ModelFixture::userId)).canonicalPath());
+    }
+
+    void progressStandsBehindTheTranslatedWorkingText()
+    {
+        auto model = readyModel("exit", QStringLiteral("en"));
+        QVERIFY(model);
+        const QString working = model->t(QStringLiteral("Oyun dosyaları hazırlanıyor…"));
+        QVERIFY2(working != QStringLiteral("Oyun dosyaları hazırlanıyor…"), "the English pack is not loaded");
+        QStringList messages;
+        connect(model.get(), &LauncherModel::changed, this, [&] {
+            if (messages.isEmpty() || messages.last() != model->message())
+                messages.append(model->message());
+        });
+        model->launch();
+        QVERIFY(QTest::qWaitFor([&] { return model->message() == gameClosed; }, ModelFixture::operationDeadline));
+        const QStringList progress = messages.filter(
+            QRegularExpression("^" + QRegularExpression::escape(working) + " \\d+/\\d+ · tiledata\\.mul$"));
+        QVERIFY2(!progress.isEmpty(), qPrintable(messages.join(" | ")));
+        // The working text itself stays a source text; the window translates it.
+        const qsizetype started = messages.indexOf(QStringLiteral("Oyun dosyaları hazırlanıyor…"));
+        QVERIFY(started >= 0);
+        QVERIFY(messages.indexOf(progress.first()) > started);
+        QVERIFY(messages.indexOf(gameOpening) > messages.indexOf(progress.last()));
+    }
+
+    void missingExecutable()
+    {
+        auto model = readyModel("exit");
+        QVERIFY(model);
+        qputenv("MORVANE_CLIENT", m_root->filePath(QStringLiteral("no-such-client")).toUtf8());
+        model->launch();
+        QVERIFY(ModelFixture::waitIdle(*model));
+        QVERIFY(model->failed());
+        QCOMPARE(model->message(), clientStartFailed);
+        QVERIFY(!model->running() && !model->game());
+        QVERIFY(model->account());
+    }
+
+    void notSignedIn()
+    {
+        auto model = m_fixture->makeModel();
+        model->launch();
+        QVERIFY(ModelFixture::waitIdle(*model));
+        QVERIFY(model->failed());
+        QCOMPARE(model->message(), QStringLiteral("Önce hesabınıza giriş yapın."));
+        QVERIFY(platform().requests().isEmpty());
+    }
+
+    void stopAsksTheClientToEnd()
+    {
+        auto model = readyModel("sleep");
+        QVERIFY(model);
+        QSignalSpy changed(model.get(), &LauncherModel::changed);
+        model->stop();
+        QCOMPARE(changed.count(), 0);
+
+        model->launch();
+        QVERIFY(QTest::qWaitFor([&] { return model->message() == gameOpening; }, ModelFixture::operationDeadline));
+        QVERIFY(model->running() && model->game());
+        QVERIFY(QTest::qWaitFor([this] { return isAlive(clientPid()); }, 5000));
+        model->stop();
+        QCOMPARE(model->message(), gameOpening);
+        QVERIFY(model->running());
+        QVERIFY(waitForClientEnd(*model));
+        QCOMPARE(model->message(), gameClosed);
+        QVERIFY(!model->failed() && !model->game());
+        QCOMPARE(readFile(record("signal")), QByteArray("TERM\n"));
+        // Still signed in: the game can start again.
+        QVERIFY(model->account() && model->api());
+    }
+
+    void shutdownWhileTheClientRuns()
+    {
+        auto model = readyModel("ignore");
+        QVERIFY(model);
+        model->launch();
+        QVERIFY(QTest::qWaitFor([&] { return model->message() == gameOpening; }, ModelFixture::operationDeadline));
+        QVERIFY(QTest::qWaitFor([this] { return isAlive(clientPid()); }, 5000));
+        const pid_t pid = clientPid();
+        platform().reset();
+        platform().answer("/api/logout", ScriptedAnswer::json(200, "{}"));
+
+        model->shutdown();
+        QVERIFY(!model->running() && !model->game() && !model->account() && !model->api());
+        QVERIFY(model->hasBackgroundLogout());
+        QSignalSpy logoutEnded(model.get(), &LauncherModel::backgroundLogoutsEnded);
+        QVERIFY(logoutEnded.wait(10000));
+        QCOMPARE(m_fixture->requestTargets(), QList<QByteArray>{"/api/logout"});
+
+        // The client got SIGTERM, chose to ignore it, and was not killed.
+        QVERIFY(QTest::qWaitFor([this] { return !readFile(record("signal")).isEmpty(); }, 5000));
+        QTest::qWait(300);
+        QVERIFY(isAlive(pid));
+        const QString message = model->message();
+        ::kill(pid, SIGKILL);
+        QTest::qWait(300);
+        QCOMPARE(model->message(), message);
+        QVERIFY(!model->running());
+    }
+
+    void droppedModelLeavesTheClientRunning()
+    {
+        auto model = readyModel("sleep");
+        QVERIFY(model);
+        model->launch();
+        QVERIFY(QTest::qWaitFor([&] { return model->message() == gameOpening; }, ModelFixture::operationDeadline));
+        QVERIFY(QTest::qWaitFor([this] { return isAlive(clientPid()); }, 5000));
+        platform().reset();
+        model.reset();
+        QTest::qWait(300);
+        QVERIFY(isAlive(clientPid()));
+        QVERIFY(readFile(record("signal")).isEmpty());
+        QVERIFY(platform().requests().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestModelGame)
+#include "tst_modelgame.moc"
