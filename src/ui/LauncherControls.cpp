@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace LauncherControls {
 
@@ -72,6 +73,24 @@ QPushButton *button(const QString &id, std::function<void()> action, QWidget *pa
     result->setFont(LauncherTypography::font(TextStyle::body));
     QObject::connect(result, &QPushButton::clicked, result, [action = std::move(action)] { action(); });
     return result;
+}
+
+QScrollArea *scrollArea(QWidget *parent)
+{
+    auto *area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->viewport()->setAutoFillBackground(false);
+    return area;
+}
+
+void setScrolledContent(QScrollArea *area, QWidget *content)
+{
+    area->setWidget(content);
+    content->setAutoFillBackground(false);
+    content->show();
 }
 
 void discard(QWidget *widget)

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 // The building blocks that the panels share.
 namespace LauncherControls {
@@ -31,6 +32,11 @@ void show(QPushButton *button, const QString &title, const QString &id, bool dis
 
 // A standard button of the dark Fusion style.
 QPushButton *button(const QString &id, std::function<void()> action, QWidget *parent);
+
+// A frameless vertical scroll area that shows the card through it; scroll bars appear when needed.
+QScrollArea *scrollArea(QWidget *parent);
+// Puts content into such an area; QScrollArea would otherwise paint the content's background over the card.
+void setScrolledContent(QScrollArea *area, QWidget *content);
 
 // Takes a widget out of the window at once and deletes it later: the change that drops it may come from one of
 // its own signals, and nothing may find it afterwards.

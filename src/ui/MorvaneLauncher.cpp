@@ -1,7 +1,42 @@
 #include "MorvaneLauncher.h"
 
-MorvaneLauncher::MorvaneLauncher(QWidget *parent) : QWidget(parent)
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+MorvaneLauncher::MorvaneLauncher(const LauncherViewSettings &settings, LauncherModel::ApiFactory apiFactory,
+                                 QWidget *parent)
+    : QWidget(parent), m_view(new LauncherView(settings, std::move(apiFactory), this))
 {
     setWindowTitle(QStringLiteral("Morvane"));
     setObjectName(QStringLiteral("launcher-window"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The window follows its content's size and the player cannot resize it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(m_view);
+}
+
+void MorvaneLauncher::closeEvent(QCloseEvent *event)
+{
+    LauncherModel &model = m_view->model();
+    m_view->windowClosed();
+    if (model.hasBackgroundLogout()) {
+        // The web session is being signed out: the application stays until that request has ended (it has its
+        // own time-out), so that the session does not outlive the window on the server.
+        QApplication::setQuitOnLastWindowClosed(false);
+        connect(&model, &LauncherModel::backgroundLogoutsEnded, qApp, &QCoreApplication::quit, Qt::UniqueConnection);
+    }
+    event->accept();
+}
+
+void MorvaneLauncher::keyPressEvent(QKeyEvent *event)
+{
+    // With no focused widget the key comes to the window itself.
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (returnKey && m_view->pressDefaultButton())
+        return;
+    QWidget::keyPressEvent(event);
 }

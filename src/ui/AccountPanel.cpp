@@ -1,0 +1,139 @@
+#include "AccountPanel.h"
+
+#include "ElidedLabel.h"
+#include "LauncherColors.h"
+#include "LauncherControls.h"
+#include "LauncherModel.h"
+#include "MfaPanel.h"
+#include "MfaStatusLabel.h"
+#include "PasswordPanel.h"
+#include "SegmentedControl.h"
+#include "UiTexts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+AccountPanel::AccountPanel(LauncherModel &model, const QColor &gold, QWidget *parent)
+    : QWidget(parent), m_model(model), m_gold(gold)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto *accountRow = new QHBoxLayout;
+    auto *names = new QVBoxLayout;
+    names->setSpacing(4);
+    m_name =
+        LauncherControls::label(LauncherTypography::font(TextStyle::title2, QFont::Bold), LauncherColors::label, this);
+    m_name->setObjectName(QStringLiteral("account-name"));
+    names->addWidget(m_name);
+    m_email = new ElidedLabel(this);
+    m_email->setFont(LauncherTypography::font(TextStyle::caption));
+    QPalette emailPalette = m_email->palette();
+    emailPalette.setColor(QPalette::WindowText, LauncherColors::secondaryLabel);
+    m_email->setPalette(emailPalette);
+    names->addWidget(m_email);
+    accountRow->addLayout(names, 1);
+    m_signOut = LauncherControls::button(
+        QStringLiteral("sign-out"), [this] { m_model.signOut(); }, this);
+    accountRow->addWidget(m_signOut, 0, Qt::AlignTop);
+    column->addLayout(accountRow);
+
+    m_game = LauncherControls::primary(
+        gold,
+        [this] {
+            if (m_model.running())
+                m_model.stop();
+            else
+                m_model.launch();
+        },
+        this);
+    column->addWidget(m_game);
+
+    auto *heading = new QHBoxLayout;
+    m_heading = LauncherControls::label(LauncherTypography::font(TextStyle::subheadline, QFont::DemiBold),
+                                        LauncherColors::label, this);
+    heading->addWidget(m_heading);
+    heading->addStretch(1);
+    m_mfaStatus = new MfaStatusLabel(this);
+    heading->addWidget(m_mfaStatus);
+    column->addLayout(heading);
+
+    m_tab = new SegmentedControl({rawValue(SecurityTab::Password), rawValue(SecurityTab::MFA)}, this);
+    m_tab->setObjectName(QStringLiteral("security-tab"));
+    connect(m_tab, &SegmentedControl::selectionChanged, this, [this](int index) {
+        if (const auto tab = securityTabFromRaw(m_tab->tag(index)))
+            m_model.setSecurityTab(*tab);
+    });
+    column->addWidget(m_tab);
+
+    m_security = LauncherControls::scrollArea(this);
+    column->addWidget(m_security, 1);
+}
+
+void AccountPanel::redraw()
+{
+    const auto &account = m_model.account();
+    if (!account)
+        return;
+    const Translate t = [this](const QString &source) { return m_model.t(source); };
+    const bool busy = m_model.busy();
+    const bool running = m_model.running();
+
+    LauncherControls::setText(m_name, account->username);
+    m_email->setText(account->email);
+    m_signOut->setText(t(UiTexts::signOut));
+    m_signOut->setEnabled(!busy && !running);
+    if (running)
+        LauncherControls::show(m_game, t(UiTexts::stopGame), QStringLiteral("stop-game"), false);
+    else
+        LauncherControls::show(m_game, t(UiTexts::startGame), QStringLiteral("launch-game"), busy);
+
+    LauncherControls::setText(m_heading, t(UiTexts::accountSettings));
+    if (account->mfaEnabled)
+        m_mfaStatus->setStatus(true, t(UiTexts::mfaOn), LauncherColors::green);
+    else
+        m_mfaStatus->setStatus(false, t(UiTexts::mfaOff), m_gold);
+
+    const SecurityTab tab = m_model.securityTab();
+    if (m_shownTab && *m_shownTab != tab) {
+        m_shownTab = tab;
+        m_model.clearSecurityFields();
+    }
+    m_shownTab = tab;
+    m_tab->setLabels({t(UiTexts::changePassword), t(UiTexts::twoStepVerification)});
+    m_tab->setAccessibleName(t(UiTexts::accountSettings));
+    m_tab->setSelectedIndex(m_tab->indexOfTag(rawValue(tab)));
+
+    if (m_builtTab != tab)
+        showTab(tab);
+    switch (tab) {
+    case SecurityTab::Password:
+        static_cast<PasswordPanel *>(m_security->widget())->redraw(*account);
+        break;
+    case SecurityTab::MFA:
+        static_cast<MfaPanel *>(m_security->widget())->redraw(*account);
+        break;
+    }
+    m_security->setEnabled(!busy && !running);
+}
+
+void AccountPanel::showTab(SecurityTab tab)
+{
+    m_builtTab = tab;
+    QWidget *panel = nullptr;
+    switch (tab) {
+    case SecurityTab::Password:
+        panel = new PasswordPanel(m_model);
+        break;
+    case SecurityTab::MFA:
+        panel = new MfaPanel(m_model);
+        break;
+    }
+    if (QWidget *old = m_security->takeWidget())
+        LauncherControls::discard(old);
+    LauncherControls::setScrolledContent(m_security, panel);
+}

@@ -1,0 +1,104 @@
+#include "EnrollmentView.h"
+
+#include "FittedImage.h"
+#include "LauncherColors.h"
+#include "LauncherControls.h"
+#include "ModelBinding.h"
+#include "SelectableText.h"
+#include "UiTexts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace {
+
+const QSize qrFrame(110, 110);
+
+} // namespace
+
+EnrollmentView::EnrollmentView(LauncherModel &model, QWidget *parent) : QWidget(parent), m_model(model)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    m_instruction = LauncherControls::label(TextStyle::caption, LauncherControls::Tone::secondary, this);
+    m_instruction->setWordWrap(true);
+    column->addWidget(m_instruction);
+
+    m_codeRow = new QHBoxLayout;
+    m_codeRow->setSpacing(14);
+    auto *key = new QVBoxLayout;
+    key->setSpacing(7);
+    m_keyCaption = LauncherControls::label(TextStyle::caption, LauncherControls::Tone::secondary, this);
+    key->addWidget(m_keyCaption);
+    m_secret = new SelectableText(this);
+    m_secret->setObjectName(QStringLiteral("mfa-setup-key"));
+    m_secret->setFont(LauncherTypography::monospaced(TextStyle::caption));
+    key->addWidget(m_secret);
+    key->addStretch(1);
+    m_codeRow->addLayout(key, 1);
+    column->addLayout(m_codeRow);
+
+    auto *confirm = new QHBoxLayout;
+    m_code = LauncherControls::input(UiTexts::appCode, bind(model, &LauncherModel::mfaCode, &LauncherModel::setMfaCode),
+                                     false, QStringLiteral("mfa-enable-code"), this);
+    confirm->addWidget(m_code, 1, Qt::AlignBottom);
+    m_enable = LauncherControls::button(
+        QStringLiteral("enable-mfa"), [this] { m_model.enableMFA(); }, this);
+    confirm->addWidget(m_enable, 0, Qt::AlignBottom);
+    // Giving up sends nothing: the server forgets an enrollment that is never confirmed.
+    m_cancel = LauncherControls::button(
+        QString(),
+        [this] {
+            m_model.setEnrollment(std::nullopt);
+            m_model.setMfaCode(QString());
+        },
+        this);
+    confirm->addWidget(m_cancel, 0, Qt::AlignBottom);
+    column->addLayout(confirm);
+}
+
+bool EnrollmentView::isSixDigitCode(const QString &code)
+{
+    static const QRegularExpression sixDigits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{6}")));
+    return sixDigits.match(code).hasMatch();
+}
+
+void EnrollmentView::redraw()
+{
+    const auto &enrollment = m_model.enrollment();
+    if (!enrollment)
+        return;
+    const Translate t = [this](const QString &source) { return m_model.t(source); };
+    LauncherControls::setText(m_instruction, t(UiTexts::scanQrCode));
+    if (m_shownQr != enrollment->qr)
+        showQrCode(enrollment->qr);
+    if (m_qrCode)
+        m_qrCode->setAccessibleName(t(UiTexts::qrCodeImage));
+    LauncherControls::setText(m_keyCaption, t(UiTexts::setupKey));
+    m_secret->setText(enrollment->secret);
+    m_code->redraw(t);
+    m_enable->setText(t(UiTexts::enableMfa));
+    m_enable->setEnabled(isSixDigitCode(m_model.mfaCode()));
+    m_cancel->setText(t(UiTexts::cancel));
+}
+
+void EnrollmentView::showQrCode(const QByteArray &bytes)
+{
+    m_shownQr = bytes;
+    const QImage image = QImage::fromData(bytes);
+    if (m_qrCode) {
+        LauncherControls::discard(m_qrCode);
+        m_qrCode = nullptr;
+    }
+    if (image.isNull())
+        return;
+    m_qrCode = new FittedImage(image, qrFrame, FittedImage::Scaling::sharp, this);
+    m_qrCode->setBacking(Qt::white, 8);
+    m_codeRow->insertWidget(0, m_qrCode, 0, Qt::AlignTop);
+    m_qrCode->show();
+}

@@ -1,0 +1,196 @@
+#include "LauncherView.h"
+
+#include "AccountPanel.h"
+#include "AuthenticationPanel.h"
+#include "BundleLocation.h"
+#include "BusyIndicator.h"
+#include "InfoPlist.h"
+#include "LauncherAppearance.h"
+#include "LauncherCard.h"
+#include "LauncherColors.h"
+#include "LauncherControls.h"
+#include "LauncherEnvironment.h"
+#include "LauncherHeader.h"
+#include "LauncherLocale.h"
+#include "SegmentedControl.h"
+#include "UiTexts.h"
+
+#include <morvane/BuildSettings.h>
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int contentWidth = 540;
+constexpr int padding = 26;
+constexpr int rowSpacing = 14;
+constexpr int statusHeight = 40;
+
+QImage readLogo(const QString &bundleRoot)
+{
+    return QImage(BundleLocation::resourcesDirectory(bundleRoot) + QStringLiteral("/morvane-logo.png"));
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, LauncherColors::separator);
+    line->setPalette(palette);
+    return line;
+}
+
+} // namespace
+
+LauncherViewSettings LauncherViewSettings::fromBuild()
+{
+    return {BundleLocation::applicationRoot(), LauncherEnvironment::isDevelopment(),
+            SocialLinks{QUrl(QString::fromUtf8(BuildSettings::twitterUrl)),
+                        QUrl(QString::fromUtf8(BuildSettings::instagramUrl)),
+                        QUrl(QString::fromUtf8(BuildSettings::discordUrl))}};
+}
+
+LauncherView::LauncherView(const LauncherViewSettings &settings, LauncherModel::ApiFactory apiFactory, QWidget *parent)
+    : QWidget(parent), m_model(std::move(apiFactory)), m_gold(LauncherColors::gold),
+      m_logo(readLogo(settings.bundleRoot))
+{
+    setObjectName(QStringLiteral("launcher-view"));
+    LauncherAppearance::install(BundleLocation::resourcesDirectory(settings.bundleRoot));
+    setFixedWidth(contentWidth);
+
+    auto *rows = new QVBoxLayout(this);
+    rows->setContentsMargins(padding, padding, padding, padding);
+    rows->setSpacing(rowSpacing);
+
+    m_header = new LauncherHeader(m_logo, settings.isDevelopment, m_gold, this);
+    rows->addWidget(m_header);
+
+    auto *language = new QVBoxLayout;
+    language->setSpacing(6);
+    m_languageCaption = LauncherControls::label(TextStyle::caption, LauncherControls::Tone::secondary, this);
+    language->addWidget(m_languageCaption);
+    m_languageSelector = new SegmentedControl(LauncherLocale::codes(), this);
+    m_languageSelector->setObjectName(QStringLiteral("display-language"));
+    QStringList names;
+    for (const QString &code : LauncherLocale::codes())
+        names.append(LauncherLocale::names().value(code));
+    m_languageSelector->setLabels(names);
+    connect(m_languageSelector, &SegmentedControl::selectionChanged, this,
+            [this](int index) { m_model.setLocale(m_languageSelector->tag(index)); });
+    language->addWidget(m_languageSelector);
+    rows->addLayout(language);
+
+    m_card = new LauncherCard(this);
+    rows->addWidget(m_card);
+
+    auto *status = new QWidget(this);
+    status->setFixedHeight(statusHeight);
+    auto *statusRow = new QHBoxLayout(status);
+    statusRow->setContentsMargins(0, 0, 0, 0);
+    statusRow->setSpacing(10);
+    m_activity = new BusyIndicator(status);
+    statusRow->addWidget(m_activity, 0, Qt::AlignTop);
+    m_status = LauncherControls::label(TextStyle::callout, LauncherControls::Tone::secondary, status);
+    m_status->setObjectName(QStringLiteral("launcher-status"));
+    m_status->setWordWrap(true);
+    m_status->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    m_status->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    statusRow->addWidget(m_status, 1, Qt::AlignTop);
+    rows->addWidget(status);
+
+    rows->addWidget(divider(this));
+
+    const auto infoPlist = InfoPlist::read(BundleLocation::infoPlistPath(settings.bundleRoot));
+    rows->addWidget(new LauncherFooter(settings.links, LauncherFooter::versionLine(infoPlist), this));
+
+    connect(&m_model, &LauncherModel::changed, this, &LauncherView::redraw);
+    redraw();
+}
+
+void LauncherView::redraw()
+{
+    if (m_redrawing) {
+        m_redrawAgain = true;
+        return;
+    }
+    m_redrawing = true;
+    do {
+        m_redrawAgain = false;
+        redrawContent();
+    } while (m_redrawAgain);
+    m_redrawing = false;
+}
+
+void LauncherView::redrawContent()
+{
+    const Translate translate = [this](const QString &source) { return t(source); };
+    m_header->redraw(translate);
+
+    const QString languageLabel = t(UiTexts::displayLanguage);
+    LauncherControls::setText(m_languageCaption, languageLabel);
+    m_languageSelector->setAccessibleName(languageLabel);
+    m_languageSelector->setSelectedIndex(m_languageSelector->indexOfTag(m_model.locale()));
+    m_languageSelector->setEnabled(!m_model.busy() && !m_model.account());
+
+    redrawCard();
+
+    m_activity->setVisible(m_model.busy());
+    LauncherControls::setText(m_status, t(m_model.message()));
+    LauncherControls::setColour(m_status, m_model.failed() ? LauncherColors::failure : LauncherColors::secondaryLabel);
+}
+
+void LauncherView::redrawCard()
+{
+    if (m_model.account()) {
+        auto *panel = qobject_cast<AccountPanel *>(m_card->content());
+        if (!panel) {
+            panel = new AccountPanel(m_model, m_gold);
+            m_card->setContent(panel);
+        }
+        panel->redraw();
+        return;
+    }
+    auto *panel = qobject_cast<AuthenticationPanel *>(m_card->content());
+    if (!panel) {
+        panel = new AuthenticationPanel(m_model, m_gold);
+        m_card->setContent(panel);
+    }
+    panel->redraw();
+}
+
+bool LauncherView::pressDefaultButton()
+{
+    auto *panel = qobject_cast<AuthenticationPanel *>(m_card->content());
+    return panel && panel->pressSubmit();
+}
+
+void LauncherView::windowClosed()
+{
+    m_model.shutdown();
+}
+
+void LauncherView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    gradient.setColorAt(0, LauncherColors::backgroundStart);
+    gradient.setColorAt(1, LauncherColors::backgroundEnd);
+    painter.fillRect(rect(), gradient);
+}
+
+void LauncherView::keyPressEvent(QKeyEvent *event)
+{
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (returnKey && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        pressDefaultButton();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

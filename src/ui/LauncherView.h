@@ -1,0 +1,73 @@
+#pragma once
+
+#include "LauncherFooter.h"
+#include "LauncherModel.h"
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+class BusyIndicator;
+class LauncherCard;
+class LauncherHeader;
+class QLabel;
+class SegmentedControl;
+
+// What the view takes from the build: where the bundle lies, whether it is a development build and the
+// footer's addresses. Tests vary them; the application uses fromBuild().
+struct LauncherViewSettings
+{
+    QString bundleRoot;
+    bool isDevelopment = false;
+    SocialLinks links;
+
+    static LauncherViewSettings fromBuild();
+};
+
+// The window's content. It owns the launcher model for its whole life and redraws every widget from the
+// model after each change notification; apart from the widgets it keeps no state of its own.
+class LauncherView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit LauncherView(const LauncherViewSettings &settings = LauncherViewSettings::fromBuild(),
+                          LauncherModel::ApiFactory apiFactory = LauncherModel::standardApiFactory(),
+                          QWidget *parent = nullptr);
+
+    LauncherModel &model() { return m_model; }
+    const QColor &gold() const { return m_gold; }
+    // The bundle's logo, read once; a null image when the file is missing or is not an image.
+    const QImage &logo() const { return m_logo; }
+
+    // Presses the window's default button (the authentication panel's submit) when there is one and it is
+    // enabled; a plain widget window has no default button of its own.
+    bool pressDefaultButton();
+
+    // The window is closing: the model ends the game and the web session.
+    void windowClosed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void redraw();
+    void redrawContent();
+    void redrawCard();
+    QString t(const QString &source) const { return m_model.t(source); }
+
+    LauncherModel m_model;
+    const QColor m_gold;
+    const QImage m_logo;
+    LauncherHeader *m_header;
+    QLabel *m_languageCaption;
+    SegmentedControl *m_languageSelector;
+    LauncherCard *m_card;
+    BusyIndicator *m_activity;
+    QLabel *m_status;
+    // A redraw can assign model members (the panels' change side effects); their notifications are folded
+    // into one more pass instead of a nested redraw.
+    bool m_redrawing = false;
+    bool m_redrawAgain = false;
+};

@@ -1,0 +1,67 @@
+#include "PasswordPanel.h"
+
+#include "LauncherControls.h"
+#include "ModelBinding.h"
+#include "UiTexts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+PasswordPanel::PasswordPanel(LauncherModel &model, QWidget *parent) : QWidget(parent), m_model(model)
+{
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(2, 2, 2, 2);
+    m_column->setSpacing(10);
+
+    m_current = LauncherControls::input(
+        UiTexts::currentPassword, bind(model, &LauncherModel::currentPassword, &LauncherModel::setCurrentPassword),
+        true, QStringLiteral("current-password"), this);
+    m_column->addWidget(m_current);
+
+    auto *pair = new QHBoxLayout;
+    pair->setSpacing(10);
+    m_new = LauncherControls::input(UiTexts::newPassword,
+                                    bind(model, &LauncherModel::newPassword, &LauncherModel::setNewPassword), true,
+                                    QStringLiteral("new-password"), this);
+    m_confirmation = LauncherControls::input(
+        UiTexts::newPasswordConfirmation,
+        bind(model, &LauncherModel::newPasswordConfirmation, &LauncherModel::setNewPasswordConfirmation), true,
+        QStringLiteral("new-password-confirmation"), this);
+    pair->addWidget(m_new, 1);
+    pair->addWidget(m_confirmation, 1);
+    m_column->addLayout(pair);
+
+    m_hint = LauncherControls::label(TextStyle::caption2, LauncherControls::Tone::secondary, this);
+    m_hint->setWordWrap(true);
+    m_column->addWidget(m_hint);
+
+    m_change = LauncherControls::button(
+        QStringLiteral("change-password"), [this] { m_model.changePassword(); }, this);
+    m_column->addWidget(m_change, 0, Qt::AlignLeft);
+    m_column->addStretch(1);
+}
+
+void PasswordPanel::redraw(const PlatformAccount &account)
+{
+    if (account.mfaEnabled && !m_code) {
+        m_code = LauncherControls::input(UiTexts::optionalCode,
+                                         bind(m_model, &LauncherModel::passwordCode, &LauncherModel::setPasswordCode),
+                                         false, QStringLiteral("password-code"), this);
+        m_column->insertWidget(m_column->indexOf(m_hint) + 1, m_code);
+        m_code->show();
+    } else if (!account.mfaEnabled && m_code) {
+        LauncherControls::discard(m_code);
+        m_code = nullptr;
+    }
+
+    const Translate t = [this](const QString &source) { return m_model.t(source); };
+    for (LabelledField *field : {m_current, m_new, m_confirmation, m_code}) {
+        if (field)
+            field->redraw(t);
+    }
+    LauncherControls::setText(m_hint, t(UiTexts::passwordHint));
+    m_change->setText(t(UiTexts::changePassword));
+    m_change->setEnabled(m_model.canChangePassword());
+}

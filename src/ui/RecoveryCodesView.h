@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class LauncherModel;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+
+// The recovery codes received when two-step verification was switched on: two columns filled row by row,
+// selectable, with buttons to copy them and to put them away.
+class RecoveryCodesView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit RecoveryCodesView(LauncherModel &model, QWidget *parent = nullptr);
+
+    void redraw();
+
+    // Empties the clipboard, then puts the codes on it as one text, one code a line, no line feed at the end.
+    static void copyToClipboard(const QStringList &codes);
+
+private:
+    void fillGrid(const QStringList &codes);
+
+    LauncherModel &m_model;
+    QLabel *m_title;
+    QLabel *m_explanation;
+    QWidget *m_grid;
+    QGridLayout *m_cells;
+    QStringList m_shownCodes;
+    QPushButton *m_copy;
+    QPushButton *m_dismiss;
+};

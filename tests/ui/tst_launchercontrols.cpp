@@ -1,0 +1,237 @@
+// The shared building blocks of the window: segmented control, primary button style, labelled field, footer.
+#include "FooterLink.h"
+#include "LabelledField.h"
+#include "LauncherAppearance.h"
+#include "LauncherColors.h"
+#include "LauncherControls.h"
+#include "LauncherFooter.h"
+#include "SegmentedControl.h"
+
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+// Receives the addresses that QDesktopServices would hand to the browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+namespace {
+
+bool near(const QColor &actual, const QColor &expected)
+{
+    return std::abs(actual.red() - expected.red()) <= 2 && std::abs(actual.green() - expected.green()) <= 2 &&
+           std::abs(actual.blue() - expected.blue()) <= 2 && std::abs(actual.alpha() - expected.alpha()) <= 2;
+}
+
+// The button's fill, sampled beside its label and inside its rounded corners.
+QColor fillOf(QPushButton *button)
+{
+    return button->grab().toImage().pixelColor(6, button->height() / 2);
+}
+
+// What a translucent fill looks like over the window behind the button.
+QColor over(const QColor &fill, QWidget *window)
+{
+    const QColor backdrop = window->grab().toImage().pixelColor(1, 1);
+    const auto blend = [&](int top, int bottom) {
+        return int(std::lround(top * fill.alphaF() + bottom * (1 - fill.alphaF())));
+    };
+    return QColor(blend(fill.red(), backdrop.red()), blend(fill.green(), backdrop.green()),
+                  blend(fill.blue(), backdrop.blue()));
+}
+
+} // namespace
+
+class TestLauncherControls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { LauncherAppearance::install(QStringLiteral(MORVANE_BUNDLE_DIR "/Contents/Resources")); }
+
+    void segmentedControlSignalsOnlyThePlayersChange()
+    {
+        SegmentedControl control({"en", "tr", "ru"});
+        control.setLabels({"English", "Türkçe", "Русский"});
+        control.resize(300, control.sizeHint().height());
+        control.setSelectedIndex(1);
+        QSignalSpy chosen(&control, &SegmentedControl::selectionChanged);
+
+        QCOMPARE(control.count(), 3);
+        QCOMPARE(control.label(2), QStringLiteral("Русский"));
+        QCOMPARE(control.tag(2), QStringLiteral("ru"));
+        QCOMPARE(control.indexOfTag("tr"), 1);
+        QCOMPARE(chosen.count(), 0); // the redraw's own selection is not a choice
+
+        QTest::mouseClick(&control, Qt::LeftButton, {}, control.segmentRect(1).center());
+        QCOMPARE(chosen.count(), 0); // choosing the chosen segment changes nothing
+        QTest::mouseClick(&control, Qt::LeftButton, {}, control.segmentRect(2).center());
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.at(0).at(0).toInt(), 2);
+        QCOMPARE(control.selectedIndex(), 2);
+
+        QTest::keyClick(&control, Qt::Key_Left);
+        QCOMPARE(control.selectedIndex(), 1);
+        QTest::keyClick(&control, Qt::Key_Left);
+        QTest::keyClick(&control, Qt::Key_Left); // stops at the first segment
+        QCOMPARE(control.selectedIndex(), 0);
+        QCOMPARE(chosen.count(), 3);
+
+        control.setEnabled(false);
+        QTest::mouseClick(&control, Qt::LeftButton, {}, control.segmentRect(2).center());
+        QCOMPARE(control.selectedIndex(), 0);
+        QCOMPARE(chosen.count(), 3);
+    }
+
+    void segmentedControlKeepsItsCountWhenLabelsChange()
+    {
+        SegmentedControl control({"signIn", "register"});
+        control.setLabels({"Giriş yap"});
+        QCOMPARE(control.count(), 2);
+        QCOMPARE(control.label(1), QString());
+        control.setLabels({"a", "b", "c"});
+        QCOMPARE(control.count(), 2);
+        QCOMPARE(control.label(1), QStringLiteral("b"));
+    }
+
+    void primaryButtonIsDrawnDisabledInsideADisabledContainer()
+    {
+        QWidget container;
+        auto *layout = new QVBoxLayout(&container);
+        int pressed = 0;
+        QPushButton *button = LauncherControls::primary(
+            LauncherColors::gold, [&] { ++pressed; }, &container);
+        layout->addWidget(button);
+        LauncherControls::show(button, "Giriş yap", "sign-in", false);
+        container.resize(300, 80);
+        container.show();
+        QCOMPARE(button->objectName(), QStringLiteral("sign-in"));
+
+        QVERIFY2(near(fillOf(button), LauncherColors::gold), qPrintable(fillOf(button).name(QColor::HexArgb)));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(pressed, 1);
+
+        container.setEnabled(false);
+        QVERIFY(!button->isEnabled());
+        const QColor disabledFill = over(LauncherColors::primaryFillDisabled, &container);
+        QVERIFY2(near(fillOf(button), disabledFill), qPrintable(fillOf(button).name(QColor::HexArgb)));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(pressed, 1);
+
+        container.setEnabled(true);
+        LauncherControls::show(button, "Giriş yap", "sign-in", true);
+        QVERIFY(near(fillOf(button), disabledFill));
+    }
+
+    void primaryButtonIsDimmedWhilePressed()
+    {
+        QWidget container;
+        auto *layout = new QVBoxLayout(&container);
+        QPushButton *button = LauncherControls::primary(
+            LauncherColors::gold, [] {}, &container);
+        layout->addWidget(button);
+        LauncherControls::show(button, "Oyunu başlat", "launch-game", false);
+        container.show();
+        button->setDown(true);
+        QColor translucentGold = LauncherColors::gold;
+        translucentGold.setAlphaF(0.8f);
+        QVERIFY2(near(fillOf(button), over(translucentGold, &container)),
+                 qPrintable(fillOf(button).name(QColor::HexArgb)));
+    }
+
+    void fieldWritesEveryKeystrokeAndKeepsTheCursor()
+    {
+        QString member;
+        int writes = 0;
+        LabelledField field("Kullanıcı adı",
+                            {[&] { return member; },
+                             [&](const QString &text) {
+                                 member = text;
+                                 ++writes;
+                             }},
+                            true, "register-username");
+        const auto translate = [](const QString &source) { return QStringLiteral("[") + source + "]"; };
+        field.redraw(translate);
+        QLineEdit *edit = field.findChild<QLineEdit *>("register-username");
+        QVERIFY(edit);
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+        QCOMPARE(edit->accessibleName(), QStringLiteral("[Kullanıcı adı]"));
+
+        QTest::keyClicks(edit, "abc");
+        QCOMPARE(member, QStringLiteral("abc"));
+        QCOMPARE(writes, 3);
+        edit->setCursorPosition(1);
+        field.redraw(translate);
+        QCOMPARE(edit->cursorPosition(), 1);
+        QCOMPARE(writes, 3); // a redraw does not write back
+
+        member = QString();
+        field.redraw(translate);
+        QCOMPARE(edit->text(), QString());
+        QCOMPARE(writes, 3);
+    }
+
+    void versionLine_data()
+    {
+        QTest::addColumn<QVariant>("shortVersion");
+        QTest::addColumn<QVariant>("buildNumber");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("both") << QVariant("1.4") << QVariant("87") << "Morvane Desktop 1.4 (87)";
+        QTest::newRow("neither") << QVariant() << QVariant() << "Morvane Desktop dev (dev)";
+        QTest::newRow("build number not text")
+            << QVariant("1.4") << QVariant(qint64(87)) << "Morvane Desktop 1.4 (dev)";
+    }
+
+    void versionLine()
+    {
+        QFETCH(QVariant, shortVersion);
+        QFETCH(QVariant, buildNumber);
+        QFETCH(QString, expected);
+        QHash<QString, QVariant> plist;
+        if (shortVersion.isValid())
+            plist.insert("CFBundleShortVersionString", shortVersion);
+        if (buildNumber.isValid())
+            plist.insert("CFBundleVersion", buildNumber);
+        QCOMPARE(LauncherFooter::versionLine(plist), expected);
+    }
+
+    void footerLinksOpenTheirAddresses()
+    {
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("https", &catcher, "open");
+        const SocialLinks links{QUrl("https://x.test/a"), QUrl("https://insta.test/b"), QUrl("https://chat.test/c")};
+        LauncherFooter footer(links, "Morvane Desktop 1.4 (87)");
+        struct Expectation
+        {
+            const char *id;
+            const char *label;
+            const char *toolTip;
+        };
+        const Expectation expectations[] = {{"social-twitter", "X / Twitter", "@daduzedadu"},
+                                            {"social-instagram", "Instagram", "@daduzedadu"},
+                                            {"social-discord", "Discord", "chat.test"}};
+        for (const Expectation &expectation : expectations) {
+            auto *link = footer.findChild<FooterLink *>(expectation.id);
+            QVERIFY(link);
+            QCOMPARE(link->text(), QString::fromUtf8(expectation.label));
+            QCOMPARE(link->toolTip(), QString::fromUtf8(expectation.toolTip));
+            QTest::mouseClick(link, Qt::LeftButton);
+        }
+        QDesktopServices::unsetUrlHandler("https");
+        QCOMPARE(catcher.opened, (QList<QUrl>{links.twitter, links.instagram, links.discord}));
+    }
+};
+
+QTEST_MAIN(TestLauncherControls)
+#include "tst_launchercontrols.moc"

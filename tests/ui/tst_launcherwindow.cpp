@@ -1,0 +1,359 @@
+// The launcher window on the offscreen platform: header, language selector, status line, footer and the
+// authentication panel, driven through widgets found by their automation identifiers.
+#include "BusyIndicator.h"
+#include "LauncherColors.h"
+#include "ModelTexts.h"
+#include "SegmentedControl.h"
+#include "UiTexts.h"
+#include "WindowFixture.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+void choose(QWidget *window, const QString &id, const QString &tag)
+{
+    auto *control = WindowFixture::find<SegmentedControl>(window, id);
+    QVERIFY(control);
+    QVERIFY(control->indexOfTag(tag) >= 0);
+    QTest::mouseClick(control, Qt::LeftButton, {}, control->segmentRect(control->indexOfTag(tag)).center());
+}
+
+QPushButton *submit(QWidget *window)
+{
+    auto *button = WindowFixture::find<QPushButton>(window, QStringLiteral("sign-in"));
+    return button ? button : WindowFixture::find<QPushButton>(window, QStringLiteral("register"));
+}
+
+PlatformAccount account()
+{
+    return {QStringLiteral("11111111-2222-3333-4444-555555555555"), QStringLiteral("ayse"),
+            QStringLiteral("ayse@example.org"), QStringLiteral("ayse01"), false};
+}
+
+bool near(const QColor &actual, const QColor &expected)
+{
+    return std::abs(actual.red() - expected.red()) <= 2 && std::abs(actual.green() - expected.green()) <= 2 &&
+           std::abs(actual.blue() - expected.blue()) <= 2;
+}
+
+} // namespace
+
+class TestLauncherWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void submitFollowsTheFormOfEachMode_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QStringList>("typed"); // identifier, text, identifier, text, ...
+        QTest::addColumn<bool>("enabled");
+        const QString longPassword = QStringLiteral("correct-horse-15");
+        QTest::newRow("sign-in empty") << "signIn" << QStringList{} << false;
+        QTest::newRow("sign-in without password") << "signIn" << QStringList{"login-identity", "ayse"} << false;
+        QTest::newRow("sign-in identity of spaces")
+            << "signIn" << QStringList{"login-identity", "   ", "login-password", "secret"} << false;
+        QTest::newRow("sign-in complete, code empty")
+            << "signIn" << QStringList{"login-identity", " ayse ", "login-password", " "} << true;
+        const QStringList registration{"register-username", "ayse_01", "register-email", "a@b.co"};
+        QTest::newRow("register valid") << "register"
+                                        << registration + QStringList{"login-password", longPassword,
+                                                                      "register-password-confirmation", longPassword}
+                                        << true;
+        QTest::newRow("register password of 14")
+            << "register"
+            << registration +
+                   QStringList{"login-password", "fourteen-chars", "register-password-confirmation", "fourteen-chars"}
+            << false;
+        QTest::newRow("register confirmation differs")
+            << "register"
+            << registration +
+                   QStringList{"login-password", longPassword, "register-password-confirmation", longPassword + "!"}
+            << false;
+        QTest::newRow("register user name starting with a digit") << "register"
+                                                                  << QStringList{"register-username",
+                                                                                 "1ayse",
+                                                                                 "register-email",
+                                                                                 "a@b.co",
+                                                                                 "login-password",
+                                                                                 longPassword,
+                                                                                 "register-password-confirmation",
+                                                                                 longPassword}
+                                                                  << false;
+    }
+
+    void submitFollowsTheFormOfEachMode()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QStringList, typed);
+        QFETCH(bool, enabled);
+        WindowFixture fixture;
+        auto window = fixture.makeWindow();
+        choose(window.get(), "authentication-mode", mode);
+        const QString id = mode == "signIn" ? "sign-in" : "register";
+        auto *button = WindowFixture::find<QPushButton>(window.get(), id);
+        QVERIFY(button);
+        QCOMPARE(button->text(), mode == "signIn" ? UiTexts::signIn : UiTexts::createAccount);
+        for (int i = 0; i + 1 < typed.size(); i += 2)
+            QVERIFY2(WindowFixture::type(window.get(), typed.at(i), typed.at(i + 1)), qPrintable(typed.at(i)));
+        QCOMPARE(button->isEnabled(), enabled);
+
+        // Busy: the button and the whole panel are disabled, whatever the form holds.
+        window->view()->model().setBusy(true);
+        QVERIFY(!button->isEnabled());
+        window->view()->model().setBusy(false);
+        QCOMPARE(button->isEnabled(), enabled);
+    }
+
+    void modeChangeEmptiesTheSecretsOnly()
+    {
+        WindowFixture fixture;
+        auto window = fixture.makeWindow();
+        LauncherModel &model = window->view()->model();
+        WindowFixture::type(window.get(), "login-identity", "ayse");
+        WindowFixture::type(window.get(), "login-password", "secret");
+        WindowFixture::type(window.get(), "login-code", "123456");
+        model.setMessage(QStringLiteral("Sunucuya bağlanılamadı."));
+        model.setFailed(true);
+
+        choose(window.get(), "authentication-mode", "signIn"); // the chosen mode again: nothing happens
+        QCOMPARE(model.password(), QStringLiteral("secret"));
+        QCOMPARE(model.code(), QStringLiteral("123456"));
+        QVERIFY(model.failed());
+
+        choose(window.get(), "authentication-mode", "register");
+        QCOMPARE(model.authMode(), AuthenticationMode::Register);
+        QCOMPARE(model.password(), QString());
+        QCOMPARE(model.code(), QString());
+        QVERIFY(!model.failed());
+        QCOMPARE(model.message(), ModelTexts::initialMessage);
+        QCOMPARE(model.identity(), QStringLiteral("ayse"));
+        QVERIFY(!WindowFixture::find(window.get(), "login-identity")); // the sign-in rows are gone
+        QVERIFY(WindowFixture::find(window.get(), "register-username")->isVisible());
+        QVERIFY(WindowFixture::find(window.get(), "register-password-confirmation")->isVisible());
+        auto *status = WindowFixture::find<QLabel>(window.get(), "launcher-status");
+        QCOMPARE(status->text(), ModelTexts::initialMessage);
+        QCOMPARE(status->palette().color(QPalette::WindowText), LauncherColors::secondaryLabel);
+
+        WindowFixture::type(window.get(), "register-username", "ayse_01");
+        WindowFixture::type(window.get(), "register-email", "a@b.co");
+        WindowFixture::type(window.get(), "login-password", "correct-horse-15");
+        WindowFixture::type(window.get(), "register-password-confirmation", "correct-horse-15");
+        choose(window.get(), "authentication-mode", "register");
+        QCOMPARE(model.passwordConfirmation(), QStringLiteral("correct-horse-15"));
+
+        // A change made by the model itself counts as well.
+        model.setAuthMode(AuthenticationMode::SignIn);
+        QCOMPARE(model.password(), QString());
+        QCOMPARE(model.passwordConfirmation(), QString());
+        QCOMPARE(model.username(), QStringLiteral("ayse_01"));
+        QCOMPARE(model.email(), QStringLiteral("a@b.co"));
+        QCOMPARE(WindowFixture::find<QLineEdit>(window.get(), "login-identity")->text(), QStringLiteral("ayse"));
+        QCOMPARE(WindowFixture::find<QLineEdit>(window.get(), "login-password")->text(), QString());
+    }
+
+    void busyDisablesTheWholePanel()
+    {
+        WindowFixture fixture;
+        auto window = fixture.makeWindow();
+        LauncherModel &model = window->view()->model();
+        model.setBusy(true);
+        auto *picker = WindowFixture::find(window.get(), "authentication-mode");
+        auto *identity = WindowFixture::find<QLineEdit>(window.get(), "login-identity");
+        QVERIFY(!picker->isEnabled());
+        QVERIFY(!identity->isEnabled());
+        QVERIFY(!WindowFixture::find(window.get(), "login-password")->isEnabled());
+        QVERIFY(WindowFixture::find<BusyIndicator>(window.get(), "launcher-activity")->isVisible());
+
+        QTest::keyClicks(identity, "ayse");
+        choose(window.get(), "authentication-mode", "register");
+        QCOMPARE(model.identity(), QString());
+        QCOMPARE(model.authMode(), AuthenticationMode::SignIn);
+
+        model.setBusy(false);
+        QVERIFY(picker->isEnabled());
+        QVERIFY(identity->isEnabled());
+        QVERIFY(!WindowFixture::find(window.get(), "launcher-activity")->isVisible());
+    }
+
+    void returnPressesOnlyAnEnabledSubmit()
+    {
+        WindowFixture fixture;
+        auto window = fixture.makeWindow();
+        LauncherModel &model = window->view()->model();
+        WindowFixture::type(window.get(), "login-identity", "ayse");
+        QTest::keyClick(WindowFixture::find(window.get(), "login-identity"), Qt::Key_Return);
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QCOMPARE(fixture.factoryCalls, 0);
+        QCOMPARE(model.message(), ModelTexts::initialMessage);
+
+        WindowFixture::type(window.get(), "login-password", "secret");
+        QTest::keyClick(WindowFixture::find(window.get(), "login-password"), Qt::Key_Return);
+        QTRY_COMPARE(fixture.factoryCalls, 1);
+        QTRY_VERIFY(!model.busy());
+        QCOMPARE(model.message(), WindowFixture::offline);
+        QVERIFY(model.failed());
+        auto *status = WindowFixture::find<QLabel>(window.get(), "launcher-status");
+        QCOMPARE(status->text(), WindowFixture::offline); // a text no pack knows is shown as it is
+        QCOMPARE(status->palette().color(QPalette::WindowText), LauncherColors::failure);
+
+        // With no focused widget the window takes the key; the enter key of the keypad counts too.
+        WindowFixture::type(window.get(), "login-password", "secret");
+        window->setFocus();
+        QTest::keyClick(window.get(), Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_COMPARE(fixture.factoryCalls, 2);
+    }
+
+    void languageSelectorIsLockedWhileBusyOrSignedIn()
+    {
+        WindowFixture fixture;
+        auto window = fixture.makeWindow();
+        LauncherModel &model = window->view()->model();
+        auto *selector = WindowFixture::find<SegmentedControl>(window.get(), "display-language");
+        QVERIFY(selector);
+        QVERIFY(selector->isEnabled());
+        QCOMPARE(selector->count(), 3);
+
+        model.setBusy(true);
+        QVERIFY(!selector->isEnabled());
+        model.setBusy(false);
+        model.setLocale(QStringLiteral("ru"));
+        model.setAccount(account());
+        QVERIFY(!selector->isEnabled());
+        QCOMPARE(selector->selectedIndex(), 2);
+        choose(window.get(), "display-language", "en");
+        QCOMPARE(model.locale(), QStringLiteral("ru"));
+
+        model.setAccount(std::nullopt);
+        QVERIFY(selector->isEnabled());
+        choose(window.get(), "display-language", "en");
+        QCOMPARE(model.locale(), QStringLiteral("en"));
+    }
+
+    void languageChangeTranslatesTheWholeWindow_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("expected"); // selector label, field label, submit title, status line
+        QTest::newRow("en") << "en"
+                            << QStringList{"Display language", "Username or email", "Sign in",
+                                           "Sign in to start the game or manage your account."};
+        QTest::newRow("ru") << "ru"
+                            << QStringList{"Язык интерфейса", "Имя пользователя или эл. почта", "Войти",
+                                           "Войдите, чтобы запустить игру или управлять аккаунтом."};
+    }
+
+    void languageChangeTranslatesTheWholeWindow()
+    {
+        QFETCH(QString, code);
+        QFETCH(QStringList, expected);
+        WindowFixture fixture;
+        auto window = fixture.makeWindow();
+        choose(window.get(), "display-language", code);
+        QCOMPARE(window->view()->model().locale(), code);
+        auto *selector = WindowFixture::find<SegmentedControl>(window.get(), "display-language");
+        const QStringList shown{
+            selector->accessibleName(), WindowFixture::find(window.get(), "login-identity")->accessibleName(),
+            submit(window.get())->text(), WindowFixture::find<QLabel>(window.get(), "launcher-status")->text()};
+        QCOMPARE(shown, expected);
+        // The language names are shown as written in every language.
+        QCOMPARE(QStringList({selector->label(0), selector->label(1), selector->label(2)}),
+                 QStringList({"English", "Türkçe", "Русский"}));
+    }
+
+    void footerShowsTheBundlesVersion_data()
+    {
+        QTest::addColumn<QString>("entries");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("1.4 (87)") << "<key>CFBundleShortVersionString</key><string>1.4</string>"
+                                     "<key>CFBundleVersion</key><string>87</string>"
+                                  << "Morvane Desktop 1.4 (87)";
+        QTest::newRow("keys missing") << "<key>CFBundleName</key><string>Morvane</string>"
+                                      << "Morvane Desktop dev (dev)";
+    }
+
+    void footerShowsTheBundlesVersion()
+    {
+        QFETCH(QString, entries);
+        QFETCH(QString, expected);
+        WindowFixture fixture;
+        QTemporaryDir bundle;
+        QVERIFY(QDir(bundle.path()).mkpath("Contents"));
+        QFile plist(bundle.filePath("Contents/Info.plist"));
+        QVERIFY(plist.open(QIODevice::WriteOnly));
+        plist.write(
+            ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>" + entries + "</dict></plist>")
+                .toUtf8());
+        plist.close();
+        LauncherViewSettings settings = WindowFixture::settings();
+        settings.bundleRoot = bundle.path();
+        auto window = fixture.makeWindow(settings);
+        QCOMPARE(WindowFixture::find<QLabel>(window.get(), "launcher-version")->text(), expected);
+        // Without the bundle's logo the header keeps its place and draws nothing.
+        QVERIFY(window->view()->logo().isNull());
+        QCOMPARE(WindowFixture::find(window.get(), "morvane-logo")->size(), QSize(262, 56));
+    }
+
+    void developmentBadgeExistsOnlyInDevelopmentBuilds()
+    {
+        WindowFixture fixture;
+        auto development = fixture.makeWindow(WindowFixture::settings(true));
+        auto *badge = WindowFixture::find<QLabel>(development.get(), "development-badge");
+        QVERIFY(badge);
+        QCOMPARE(badge->text(), QStringLiteral("DEV"));
+        auto player = fixture.makeWindow(WindowFixture::settings(false));
+        QVERIFY(!WindowFixture::find(player.get(), "development-badge"));
+        QCOMPARE(player->size(), development->size());
+    }
+
+    void windowIsSizedToItsContentAndClosingShutsTheModelDown()
+    {
+        WindowFixture fixture;
+        auto window = fixture.makeWindow();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Morvane"));
+        QCOMPARE(window->view()->width(), 540);
+        QCOMPARE(window->size(), window->view()->size());
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        QVERIFY(!window->view()->logo().isNull());
+        QCOMPARE(WindowFixture::find(window.get(), "morvane-logo")->accessibleName(), QStringLiteral("Morvane"));
+
+        LauncherModel &model = window->view()->model();
+        model.setAccount(account());
+        QVERIFY(WindowFixture::find(window.get(), "account-name"));
+        window->close();
+        QVERIFY(!model.account());
+        QVERIFY(WindowFixture::find(window.get(), "sign-in"));
+    }
+
+    void rendersEachLanguageAndMode_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("mode");
+        for (const char *code : {"en", "tr", "ru"}) {
+            for (const char *mode : {"signIn", "register"})
+                QTest::addRow("%s-%s", code, mode) << code << mode;
+        }
+    }
+
+    // Pictures to look at; the checks here are only those a picture can fail by itself.
+    void rendersEachLanguageAndMode()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, mode);
+        WindowFixture fixture;
+        auto window = fixture.makeWindow();
+        choose(window.get(), "display-language", code);
+        choose(window.get(), "authentication-mode", mode);
+        const QImage image = window->view()->grab().toImage();
+        QCOMPARE(image.width(), 540);
+        QVERIFY(near(image.pixelColor(0, 0), LauncherColors::backgroundStart));
+        QVERIFY(near(image.pixelColor(image.width() - 1, image.height() - 1), LauncherColors::backgroundEnd));
+        QVERIFY(QDir().mkpath(MORVANE_UI_RENDER_DIR));
+        QVERIFY(image.save(QStringLiteral(MORVANE_UI_RENDER_DIR "/window-%1-%2.png").arg(code, mode)));
+    }
+};
+
+QTEST_MAIN(TestLauncherWindow)
+#include "tst_launcherwindow.moc"
