@@ -27,7 +27,8 @@ void MorvaneLauncher::closeEvent(QCloseEvent *event)
         // The web session is being signed out: the application stays until that request has ended (it has its
         // own time-out), so that the session does not outlive the window on the server.
         QApplication::setQuitOnLastWindowClosed(false);
-        connect(&model, &LauncherModel::backgroundLogoutsEnded, qApp, &QCoreApplication::quit, Qt::UniqueConnection);
+        // Not a unique connection: Qt refuses those for a static function, and a second quit is harmless.
+        connect(&model, &LauncherModel::backgroundLogoutsEnded, qApp, &QCoreApplication::quit);
     }
     event->accept();
 }
