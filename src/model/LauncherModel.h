@@ -145,6 +145,12 @@ public:
     void disableMFA();
     void signOut();
 
+    // The rendering probe's prepared state for a screen ("login", "register", "account", "account-mfa",
+    // "mfa-setup", "mfa-enroll", "mfa-enabled", "mfa-recovery"). Does nothing unless the process was started
+    // with "--launcher-ui-probe"; an unknown name throws PlatformError and changes nothing. Never creates a
+    // platform client or a game.
+    void configurePreview(const QString &screen);
+
     // Whether a sign-out started by shutdown() is still talking to the platform. The application waits for
     // backgroundLogoutsEnded() before it quits, so that the web session does not stay open on the server.
     bool hasBackgroundLogout() const { return m_backgroundLogouts > 0; }
