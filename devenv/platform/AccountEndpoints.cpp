@@ -193,7 +193,7 @@ void AccountEndpoints::install(httplib::Server &server)
     server.Post("/api/logout", JsonHttp::guarded([this](const httplib::Request &request, httplib::Response &response) {
                     const std::lock_guard lock(m_state.mutex);
                     m_state.requirePostSession(request);
-                    m_state.endWebSession(m_state.sessionToken(request));
+                    m_state.signOut(m_state.sessionToken(request));
                     clearCookie(response, PlatformState::sessionCookie);
                     clearCookie(response, PlatformState::gameCookie);
                     JsonHttp::send(response, 200, {{QStringLiteral("ok"), true}});

@@ -135,6 +135,7 @@ int DevPlatform::run()
 
     const QString origin = QStringLiteral("https://") + o.platformHost;
     p.state = std::make_unique<PlatformState>(origin, p.transports);
+    p.state->logoutKeepsGameSessions = o.logoutKeepsGameSessions;
     if (o.demoPassword.size() < 15 || o.demoPassword.size() > 128)
         throw std::runtime_error("--demo-password must have 15 to 128 characters");
     p.state->createAccount(o.demoUser, o.demoEmail, o.demoPassword);
@@ -150,10 +151,10 @@ int DevPlatform::run()
 
     p.accounts = std::make_unique<AccountEndpoints>(*p.state);
     p.mfa = std::make_unique<MfaEndpoints>(*p.state);
-    p.game =
-        std::make_unique<GameEndpoints>(*p.state, *p.data,
-                                        GameEndpoints::Settings{origin + QLatin1String(GameEndpoints::transportPath),
-                                                                o.clientVersion, QStringLiteral("morvane-dev")});
+    p.game = std::make_unique<GameEndpoints>(
+        *p.state, *p.data,
+        GameEndpoints::Settings{origin + QLatin1String(GameEndpoints::transportPath), o.clientVersion,
+                                QStringLiteral("morvane-dev"), o.reportedState});
     p.content = std::make_unique<ContentHost>(*p.data);
     p.accounts->install(*p.platformServer);
     p.mfa->install(*p.platformServer);

@@ -77,6 +77,12 @@ DevPlatformOptions DevPlatformOptions::parse(const QStringList &arguments)
                     text("password"), text("morvane-demo-2026")),
         withDefault(text("client-version"), text("Client version the shard announces."), text("version"),
                     text("7.0.102.3")),
+        {text("report-state"),
+         text("Testing: report this state for every game session instead of the real one (\"waiting\" makes a "
+              "game server that never confirms the character list)."),
+         text("state")},
+        {text("logout-keeps-game"),
+         text("Testing: sign-out ends the web session but leaves its game connections open.")},
     });
     parser.process(arguments);
     if (!parser.positionalArguments().isEmpty()) {
@@ -105,5 +111,7 @@ DevPlatformOptions DevPlatformOptions::parse(const QStringList &arguments)
     options.demoEmail = parser.value(QStringLiteral("demo-email"));
     options.demoPassword = parser.value(QStringLiteral("demo-password"));
     options.clientVersion = parser.value(QStringLiteral("client-version"));
+    options.reportedState = parser.value(QStringLiteral("report-state"));
+    options.logoutKeepsGameSessions = parser.isSet(QStringLiteral("logout-keeps-game"));
     return options;
 }

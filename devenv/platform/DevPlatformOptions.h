@@ -21,6 +21,9 @@ struct DevPlatformOptions
     QString demoEmail;
     QString demoPassword;
     QString clientVersion;
+    // Misbehaviour on purpose, for testing launchers.
+    QString reportedState;
+    bool logoutKeepsGameSessions = false;
 
     // Parses `arguments` (with the program name first); prints help or an error and exits when asked to.
     static DevPlatformOptions parse(const QStringList &arguments);

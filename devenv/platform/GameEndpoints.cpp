@@ -128,7 +128,9 @@ void GameEndpoints::install(httplib::Server &server)
                        throw ApiError(404, QStringLiteral("Oyun oturumu bulunamadı."));
                    JsonHttp::send(
                        response, 200,
-                       {{QStringLiteral("id"), game->id}, {QStringLiteral("state"), stateText(game->state)}});
+                       {{QStringLiteral("id"), game->id},
+                        {QStringLiteral("state"),
+                         m_settings.reportedState.isEmpty() ? stateText(game->state) : m_settings.reportedState}});
                }));
 
     server.Get(transportPath, JsonHttp::guarded([this](const httplib::Request &request, httplib::Response &response) {

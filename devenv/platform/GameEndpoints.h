@@ -21,6 +21,9 @@ public:
         QString transportUrl;  // absolute address of the transport endpoint
         QString clientVersion; // the client version the shard expects
         QString shardId;
+        // When not empty, reported as every game session's state instead of the real one (a game server that
+        // never confirms, for testing launchers).
+        QString reportedState;
     };
 
     GameEndpoints(PlatformState &state, const GameData &data, Settings settings);

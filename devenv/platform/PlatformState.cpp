@@ -97,6 +97,14 @@ void PlatformState::endWebSession(const QString &token)
     webSessions.remove(token);
 }
 
+void PlatformState::signOut(const QString &token)
+{
+    if (logoutKeepsGameSessions)
+        webSessions.remove(token);
+    else
+        endWebSession(token);
+}
+
 void PlatformState::endOtherWebSessions(const QString &accountId, const QString &keptToken)
 {
     const QStringList tokens = webSessions.keys();

@@ -59,6 +59,8 @@ public:
     QHash<QString, WebSession> webSessions;   // by cookie value
     QHash<QString, GameSession> gameSessions; // by id
     SignInThrottle throttle;
+    // A platform that misbehaves on purpose, for testing launchers: sign-out leaves the game connections open.
+    bool logoutKeepsGameSessions = false;
 
     Account *findAccount(const QString &identity);
     bool usernameTaken(const QString &username) const;
@@ -75,6 +77,8 @@ public:
 
     QString startWebSession(const QString &accountId);
     void endWebSession(const QString &token);
+    // What a sign-out ends: the web session and, unless logoutKeepsGameSessions, its game sessions.
+    void signOut(const QString &token);
     void endOtherWebSessions(const QString &accountId, const QString &keptToken);
 
     TransportHub &transports;

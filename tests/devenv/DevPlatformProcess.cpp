@@ -27,6 +27,8 @@ QProcessEnvironment DevPlatformProcess::cleanEnvironment()
 
 bool DevPlatformProcess::start(const QStringList &arguments)
 {
+    const qsizetype caOption = arguments.indexOf(QStringLiteral("--ca-dir"));
+    m_caDirectory = caOption >= 0 && caOption + 1 < arguments.size() ? arguments.at(caOption + 1) : m_state.path();
     const QString portFile = m_state.path() + QStringLiteral("/proxy-port");
     QFile::remove(portFile);
     m_process.start(QStringLiteral(MORVANE_DEVPLATFORM), QStringList{QStringLiteral("--state"), m_state.path(),
@@ -66,6 +68,9 @@ void DevPlatformProcess::stop()
 
 QString DevPlatformProcess::output()
 {
+    // What the platform wrote while no event loop ran is still in the pipe.
+    while (m_process.state() == QProcess::Running && m_process.waitForReadyRead(200)) {
+    }
     m_output += QString::fromUtf8(m_process.readAll());
     return m_output;
 }

@@ -18,7 +18,8 @@ public:
     void stop();
 
     QString stateDirectory() const { return m_state.path(); }
-    QString caFile() const { return m_state.path() + QStringLiteral("/ca.pem"); }
+    // The development CA: in the state folder, or in the folder given with --ca-dir.
+    QString caFile() const { return m_caDirectory + QStringLiteral("/ca.pem"); }
     quint16 proxyPort() const { return m_proxyPort; }
     QString proxyUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_proxyPort); }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
@@ -31,6 +32,7 @@ public:
 private:
     QTemporaryDir m_state;
     QProcess m_process;
+    QString m_caDirectory;
     quint16 m_proxyPort = 0;
     QString m_error;
     QString m_output;
