@@ -176,6 +176,13 @@ void LauncherView::windowClosed()
     m_model.shutdown();
 }
 
+void LauncherView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!std::exchange(m_shownBefore, true))
+        capturePreviewIfRequested();
+}
+
 void LauncherView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -47,8 +47,12 @@ public:
     // The window is closing: the model ends the game and the web session.
     void windowClosed();
 
+    // Starts the rendering probe when the process was started for it; called when the content first shows.
+    void capturePreviewIfRequested();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -70,4 +74,5 @@ private:
     // into one more pass instead of a nested redraw.
     bool m_redrawing = false;
     bool m_redrawAgain = false;
+    bool m_shownBefore = false;
 };

@@ -1,0 +1,242 @@
+#include "PreviewCapture.h"
+
+#include "BundleLocation.h"
+#include "FileSystemError.h"
+#include "FileWriteError.h"
+#include "InfoPlist.h"
+#include "LauncherError.h"
+#include "LauncherLocale.h"
+#include "LauncherView.h"
+#include "PlatformError.h"
+#include "SegmentedControl.h"
+#include "TaskSupport.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLayout>
+#include <QPainter>
+#include <QSaveFile>
+#include <QTimer>
+#include <QWindow>
+
+#include <chrono>
+#include <cstdio>
+
+namespace PreviewCapture {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString probeArgument = QStringLiteral("--launcher-ui-probe");
+const char *const imagePathVariable = "MORVANE_LAUNCHER_UI_PROBE";
+const char *const languageVariable = "MORVANE_DISPLAY_LANGUAGE";
+const char *const screenVariable = "MORVANE_LAUNCHER_SCREEN";
+const QString defaultScreen = QStringLiteral("login");
+const QString windowTitle = QStringLiteral("Morvane");
+const QString iconFile = QStringLiteral("Morvane.icns");
+
+// Long enough for the window to show the state the fixtures set.
+constexpr auto settleTime = 700ms;
+
+// The probe's texts are English: it reports to the scripts that check a build, not to a player.
+const QString bundledImagesMissing = QStringLiteral("Bundled Morvane logo or app icon is missing.");
+const QString windowNotVisible = QStringLiteral("Launcher window not visible.");
+const QString selectorWrong = QStringLiteral("Visible language selector is missing or has the wrong selection.");
+const QString previewUnavailable = QStringLiteral("Launcher preview unavailable.");
+const QString encodingFailed = QStringLiteral("Launcher preview encoding failed.");
+const QString sessionCreated = QStringLiteral("UI preview created an authenticated session or game.");
+
+// The selector's contract, independent of how the catalogue is spelled in the code under check.
+const QStringList selectorLabels{QStringLiteral("English"), QStringLiteral("Türkçe"), QStringLiteral("Русский")};
+const QStringList selectorCodes{QStringLiteral("en"), QStringLiteral("tr"), QStringLiteral("ru")};
+
+void checkBundledImages(const QImage &logo)
+{
+    const QString root = BundleLocation::applicationRoot();
+    const auto infoPlist = InfoPlist::read(BundleLocation::infoPlistPath(root));
+    const QImage icon = QImageReader(BundleLocation::resourcesDirectory(root) + QLatin1Char('/') + iconFile).read();
+    if (logo.isNull() || InfoPlist::text(infoPlist, QStringLiteral("CFBundleIconFile")) != iconFile || icon.isNull())
+        throw PlatformError(bundledImagesMissing);
+}
+
+// The first visible top-level window titled "Morvane", in the order the application lists its windows.
+QWidget *launcherWindow()
+{
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->title() != windowTitle || !window->isVisible())
+            continue;
+        for (QWidget *widget : widgets) {
+            if (widget->windowHandle() == window)
+                return widget;
+        }
+        break;
+    }
+    throw PlatformError(windowNotVisible);
+}
+
+void settle(QWidget *content)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (content->layout())
+        content->layout()->activate();
+    content->repaint();
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !QImageWriter(&buffer, format).write(image))
+        throw PlatformError(encodingFailed);
+    return bytes;
+}
+
+// The content over the window's background colour, as PNG bytes; the image passes through TIFF as the
+// rendering pipeline of the platform's own screenshots does.
+QByteArray renderedPng(QWidget *content)
+{
+    const QPixmap drawing = content->grab();
+    if (drawing.isNull())
+        throw PlatformError(previewUnavailable);
+    QImage image(drawing.size(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(drawing.devicePixelRatio());
+    const QColor background = content->palette().color(QPalette::Window).toRgb();
+    image.fill(background.isValid() ? background : QColor(Qt::white));
+    {
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setOpacity(1);
+        painter.drawPixmap(QRectF(content->rect()), drawing, QRectF(drawing.rect()));
+    }
+    const QImage readBack = QImage::fromData(encoded(image, "tiff"), "tiff");
+    return encoded(readBack, "png");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileSystemError(FileSystemError::Operation::Create, path);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw FileWriteError(path);
+}
+
+QByteArray report(const QString &language, const QString &screen, const QSize &size)
+{
+    // QJsonObject keeps its keys sorted, so the compact form is the report's exact bytes.
+    const QJsonObject members{
+        {QStringLiteral("gameStarted"), false},  {QStringLiteral("height"), size.height()},
+        {QStringLiteral("iconLoaded"), true},    {QStringLiteral("language"), language},
+        {QStringLiteral("logoLoaded"), true},    {QStringLiteral("screen"), screen},
+        {QStringLiteral("width"), size.width()},
+    };
+    return QJsonDocument(members).toJson(QJsonDocument::Compact);
+}
+
+QString describe(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const LauncherError &error) {
+        return error.description();
+    } catch (const std::exception &error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+void writeLine(FILE *stream, const QString &line)
+{
+    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+bool isRequested()
+{
+    return QCoreApplication::arguments().contains(probeArgument) && qEnvironmentVariableIsSet(imagePathVariable);
+}
+
+SegmentedControl *languageControl(QWidget *view)
+{
+    if (auto *control = qobject_cast<SegmentedControl *>(view); control && control->count() == 3)
+        return control;
+    for (QObject *child : view->children()) {
+        if (auto *widget = qobject_cast<QWidget *>(child)) {
+            if (SegmentedControl *found = languageControl(widget))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+bool showsLanguage(QWidget *content, const QString &locale)
+{
+    SegmentedControl *control = languageControl(content);
+    if (!control)
+        return false;
+    for (QWidget *widget = control; widget; widget = widget->parentWidget()) {
+        if (widget->isHidden())
+            return false;
+    }
+    for (int index = 0; index < selectorLabels.size(); ++index) {
+        if (control->label(index) != selectorLabels[index])
+            return false;
+    }
+    const auto position = selectorCodes.indexOf(locale);
+    return position >= 0 && control->selectedIndex() == position;
+}
+
+QCoro::Task<> run(QPointer<LauncherView> view, QString imagePath)
+{
+    // Nobody awaits this task and QCoro would drop its exception: every failure ends in the failure line.
+    try {
+        const QString language = qEnvironmentVariable(languageVariable);
+        if (LauncherLocale::names().contains(language))
+            view->model().setLocale(language);
+        const QString screen =
+            qEnvironmentVariableIsSet(screenVariable) ? qEnvironmentVariable(screenVariable) : defaultScreen;
+        view->model().configurePreview(screen);
+        checkBundledImages(view->logo());
+
+        co_await TaskSupport::sleepFor(settleTime, {});
+        QWidget *content = launcherWindow();
+        if (!view) // the window was closed while the probe waited
+            throw PlatformError(windowNotVisible);
+        const LauncherModel &model = view->model();
+        settle(content);
+        if (!showsLanguage(content, model.locale()))
+            throw PlatformError(selectorWrong);
+        writeFile(imagePath, renderedPng(content));
+        if (model.api() || model.game() || model.running())
+            throw PlatformError(sessionCreated);
+        writeFile(imagePath + QStringLiteral(".json"), report(model.locale(), screen, content->size()));
+
+        writeLine(stdout, QStringLiteral("Launcher UI rendered: ") + model.locale() + QStringLiteral(" / ") + screen);
+        QCoreApplication::quit();
+    } catch (...) {
+        writeLine(stderr, describe(std::current_exception()));
+        QCoreApplication::exit(1);
+    }
+}
+
+} // namespace PreviewCapture
+
+void LauncherView::capturePreviewIfRequested()
+{
+    if (!PreviewCapture::isRequested())
+        return;
+    // Started from the event loop: the window is being shown right now, possibly before the loop runs.
+    QTimer::singleShot(0, this, [view = QPointer<LauncherView>(this)] {
+        PreviewCapture::run(view, qEnvironmentVariable(PreviewCapture::imagePathVariable));
+    });
+}
