@@ -4,6 +4,7 @@
 #include "LauncherTypography.h"
 
 #include <QDesktopServices>
+#include <QFocusEvent>
 #include <QPainter>
 
 FooterLink::FooterLink(const QString &label, const QUrl &address, const QString &toolTip, const QString &id,
@@ -20,6 +21,19 @@ FooterLink::FooterLink(const QString &label, const QUrl &address, const QString 
     connect(this, &QAbstractButton::clicked, this, [this] { QDesktopServices::openUrl(m_address); });
 }
 
+void FooterLink::focusInEvent(QFocusEvent *event)
+{
+    // Only focus that the keyboard brought is marked; the window's first focus lands anywhere.
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void FooterLink::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
+}
+
 QSize FooterLink::sizeHint() const
 {
     const QFontMetrics metrics(font());
@@ -30,7 +44,7 @@ void FooterLink::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     QFont font = this->font();
-    font.setUnderline(underMouse() || hasFocus());
+    font.setUnderline(underMouse() || m_keyboardFocus);
     painter.setFont(font);
     QColor colour = LauncherColors::gold;
     if (isDown())

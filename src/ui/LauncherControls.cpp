@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace LauncherControls {
 
@@ -68,8 +69,19 @@ void show(QPushButton *button, const QString &title, const QString &id, bool dis
 
 QPushButton *button(const QString &id, std::function<void()> action, QWidget *parent)
 {
+    // Fusion's own push button is a bevelled box in a dark palette; this is the flat rounded button of a dark
+    // desktop theme, sized by its text.
+    static const QString sheet = QStringLiteral(
+        "QPushButton { color: rgba(255,255,255,224); background: rgba(255,255,255,28);"
+        " border: 1px solid rgba(255,255,255,30); border-radius: 6px; padding: 4px 12px; min-height: 18px; }"
+        "QPushButton:hover { background: rgba(255,255,255,38); }"
+        "QPushButton:pressed { background: rgba(255,255,255,18); }"
+        "QPushButton:focus { border: 1px solid rgb(219,189,125); }"
+        "QPushButton:disabled { color: rgba(255,255,255,80); background: rgba(255,255,255,12);"
+        " border: 1px solid rgba(255,255,255,14); }");
     auto *result = new QPushButton(parent);
     result->setObjectName(id);
+    result->setStyleSheet(sheet);
     result->setFont(LauncherTypography::font(TextStyle::body));
     QObject::connect(result, &QPushButton::clicked, result, [action = std::move(action)] { action(); });
     return result;
@@ -83,6 +95,13 @@ QScrollArea *scrollArea(QWidget *parent)
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->viewport()->setAutoFillBackground(false);
+    // A slim bar without arrows, as the overlay scroll bars of current desktops.
+    area->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 3px; min-height: 24px;"
+        " margin: 0 1px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     return area;
 }
 

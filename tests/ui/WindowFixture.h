@@ -53,6 +53,13 @@ public:
         return window->findChild<T *>(id);
     }
 
+    // Lets the layouts catch up with the last changes, as the event loop does before the window is drawn.
+    static QImage render(QWidget *content)
+    {
+        QTest::qWait(50);
+        return content->grab().toImage();
+    }
+
     // Types into a field as the player does, one key at a time.
     static bool type(QWidget *window, const QString &id, const QString &text)
     {
@@ -60,7 +67,13 @@ public:
         if (!field)
             return false;
         field->setFocus();
-        QTest::keyClicks(field, text);
+        // One key event per character, carrying its text, so that characters outside Latin-1 type as well.
+        for (const QChar character : text) {
+            const auto key = character.isLetterOrNumber() && character.unicode() < 0x80
+                                 ? Qt::Key(character.toUpper().unicode())
+                                 : Qt::Key_unknown;
+            QTest::sendKeyEvent(QTest::Click, field, key, QString(character), Qt::NoModifier);
+        }
         return true;
     }
 

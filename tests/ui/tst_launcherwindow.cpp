@@ -346,7 +346,7 @@ private slots:
         auto window = fixture.makeWindow();
         choose(window.get(), "display-language", code);
         choose(window.get(), "authentication-mode", mode);
-        const QImage image = window->view()->grab().toImage();
+        const QImage image = WindowFixture::render(window->view());
         QCOMPARE(image.width(), 540);
         QVERIFY(near(image.pixelColor(0, 0), LauncherColors::backgroundStart));
         QVERIFY(near(image.pixelColor(image.width() - 1, image.height() - 1), LauncherColors::backgroundEnd));
