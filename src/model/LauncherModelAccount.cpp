@@ -8,6 +8,19 @@
 
 #include <QScopeGuard>
 
+namespace {
+
+// A body's "finally" step: runs as the body's last step whichever way the body ends, unless the model is gone.
+template <typename Step> auto finally(LauncherModel *model, Step step)
+{
+    return qScopeGuard([self = QPointer<LauncherModel>(model), step] {
+        if (self)
+            step(*self);
+    });
+}
+
+} // namespace
+
 void LauncherModel::signIn()
 {
     perform(ModelTexts::authenticating, [this](std::stop_token token) { return authenticate(token); });
@@ -22,19 +35,17 @@ QCoro::Task<void> LauncherModel::authenticate(std::stop_token token)
     m_api = api;
     const QPointer<LauncherModel> self(this);
     // The sign-in fields never outlive the attempt, whichever way it ends; this runs as its very last step.
-    const auto clearFields = qScopeGuard([self] {
-        if (self)
-            self->clearSignInFields();
-    });
+    const auto clearFields = finally(this, [](LauncherModel &model) { model.clearSignInFields(); });
 
     const bool registering = m_authMode == AuthenticationMode::Register;
+    const QString identity = m_identity.trimmed();
     std::optional<PlatformAccount> account;
     std::exception_ptr failure;
     try {
         if (registering)
             account = co_await api->registerAccount(m_username, m_email, m_password, token);
         else
-            account = co_await api->signIn(m_identity.trimmed(), m_password, m_code, token);
+            account = co_await api->signIn(identity, m_password, m_code, token);
         // A session the server opened while the window was closing must not survive.
         TaskSupport::throwIfStopped(token);
     } catch (...) {
@@ -89,10 +100,7 @@ void LauncherModel::signOut()
 QCoro::Task<void> LauncherModel::changePasswordBody(std::stop_token token)
 {
     const QPointer<LauncherModel> self(this);
-    const auto clearFields = qScopeGuard([self] {
-        if (self)
-            self->clearSecurityFields();
-    });
+    const auto clearFields = finally(this, [](LauncherModel &model) { model.clearSecurityFields(); });
     if (!m_api)
         co_return;
     const std::shared_ptr<PlatformAPI> api = m_api;
@@ -104,10 +112,7 @@ QCoro::Task<void> LauncherModel::changePasswordBody(std::stop_token token)
 QCoro::Task<void> LauncherModel::setupMFABody(std::stop_token token)
 {
     const QPointer<LauncherModel> self(this);
-    const auto clearPassword = qScopeGuard([self] {
-        if (self)
-            self->setMfaPassword({});
-    });
+    const auto clearPassword = finally(this, [](LauncherModel &model) { model.setMfaPassword({}); });
     if (!m_api)
         co_return;
     const std::shared_ptr<PlatformAPI> api = m_api;
@@ -122,10 +127,7 @@ QCoro::Task<void> LauncherModel::setupMFABody(std::stop_token token)
 QCoro::Task<void> LauncherModel::enableMFABody(std::stop_token token)
 {
     const QPointer<LauncherModel> self(this);
-    const auto clearCode = qScopeGuard([self] {
-        if (self)
-            self->setMfaCode({});
-    });
+    const auto clearCode = finally(this, [](LauncherModel &model) { model.setMfaCode({}); });
     if (!m_api)
         co_return;
     const std::shared_ptr<PlatformAPI> api = m_api;
@@ -141,10 +143,7 @@ QCoro::Task<void> LauncherModel::enableMFABody(std::stop_token token)
 QCoro::Task<void> LauncherModel::disableMFABody(std::stop_token token)
 {
     const QPointer<LauncherModel> self(this);
-    const auto clearFields = qScopeGuard([self] {
-        if (self)
-            self->clearSecurityFields();
-    });
+    const auto clearFields = finally(this, [](LauncherModel &model) { model.clearSecurityFields(); });
     if (!m_api)
         co_return;
     const std::shared_ptr<PlatformAPI> api = m_api;
