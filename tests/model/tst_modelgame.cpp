@@ -3,6 +3,7 @@
 // ends, waits for SIGTERM or ignores it, as the test tells it.
 #include "AssetFixture.h"
 #include "ModelFixture.h"
+#include "TaskRunner.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -179,6 +180,10 @@ private slots:
         const QByteArray input = readFile(record("input"));
         const QJsonObject configuration = QJsonDocument::fromJson(input).object();
         QCOMPARE(QJsonDocument(configuration).toJson(QJsonDocument::Compact), input);
+        // The same answers give the same document: the client got exactly the bytes the platform client made.
+        const auto again = TaskRunner::run(model->api()->launchData(data(), [](const QString &) {}));
+        QVERIFY(again.succeeded());
+        QCOMPARE(input, *again.value);
         QCOMPARE(configuration.value("gameSessionId").toString(), QStringLiteral("game-42"));
         QCOMPARE(configuration.value("uoDirectory").toString(), QDir(data()).absoluteFilePath("Assets/tr"));
         QCOMPARE(readFile(data() + QStringLiteral("/Assets/tr/tiledata.mul")), m_object);
