@@ -163,7 +163,9 @@ private slots:
         QCOMPARE(first.exitCode, 0);
         const qsizetype downloaded = contentRequests(host) - before;
         QVERIFY(downloaded > 0);
+        // Without "locale" the game data is that of "tr"; the probe run stores no display language.
         QVERIFY(QFile::exists(data + QStringLiteral("/Assets/tr/tiledata.mul")));
+        QVERIFY(QDir(m_work.filePath(QStringLiteral("config"))).isEmpty());
 
         const ProbeRun second = probe(host, signIn(), data, fresh("marker"));
         QCOMPARE(second.errors, QString());
