@@ -1,0 +1,188 @@
+// The real window against the development platform and the stand-in client, driven offscreen by the
+// widgets' identifiers only: sign in, switch two-step verification on and off, start and stop the game,
+// sign out.
+#include "DevPlatformProcess.h"
+#include "MfaStatusLabel.h"
+#include "ModelTexts.h"
+#include "SegmentedControl.h"
+#include "SelectableText.h"
+#include "UiTexts.h"
+#include "WindowFixture.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QDirIterator>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageAuthenticationCode>
+#include <QNetworkProxy>
+#include <QProcess>
+#include <QPushButton>
+#include <QSslConfiguration>
+
+namespace {
+
+const QString password = QStringLiteral("a-long-test-password-1");
+constexpr int networkDeadline = 30000;
+constexpr int gameStartDeadline = 180000;
+
+QByteArray fromBase32(const QString &text)
+{
+    static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567");
+    QByteArray bytes;
+    quint32 buffer = 0;
+    int bits = 0;
+    for (const QChar character : text) {
+        const int value = alphabet.indexOf(character.toUpper());
+        if (value < 0)
+            continue;
+        buffer = (buffer << 5) | quint32(value);
+        bits += 5;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes.append(char((buffer >> bits) & 0xff));
+        }
+    }
+    return bytes;
+}
+
+// The code an authenticator app shows now: HMAC-SHA-1 over the 30-second step, six digits.
+QString totp(const QString &base32Secret)
+{
+    const quint64 step = quint64(QDateTime::currentSecsSinceEpoch() / 30);
+    QByteArray counter(8, '\0');
+    for (int i = 0; i < 8; ++i)
+        counter[7 - i] = char((step >> (8 * i)) & 0xff);
+    const QByteArray mac =
+        QMessageAuthenticationCode::hash(counter, fromBase32(base32Secret), QCryptographicHash::Sha1);
+    const int offset = mac.at(mac.size() - 1) & 0x0f;
+    const quint32 binary = (quint32(quint8(mac[offset]) & 0x7f) << 24) | (quint32(quint8(mac[offset + 1])) << 16) |
+                           (quint32(quint8(mac[offset + 2])) << 8) | quint32(quint8(mac[offset + 3]));
+    return QStringLiteral("%1").arg(binary % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+class TestLauncherEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    DevPlatformProcess m_platform;
+    QTemporaryDir m_data;
+    WindowFixture m_fixture;
+
+    QWidget *find(QWidget *window, const char *id) { return WindowFixture::find(window, QString::fromLatin1(id)); }
+
+    void click(QWidget *window, const char *id)
+    {
+        QWidget *widget = find(window, id);
+        QVERIFY2(widget, id);
+        QVERIFY2(widget->isEnabled(), id);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+
+    void type(QWidget *window, const char *id, const QString &text)
+    {
+        QVERIFY2(WindowFixture::type(window, QString::fromLatin1(id), text), id);
+    }
+
+    // The status line, for the message of a failed wait.
+    static QByteArray status(QWidget *window)
+    {
+        return WindowFixture::find<QLabel>(window, QStringLiteral("launcher-status"))->text().toUtf8();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_platform.start({QStringLiteral("--demo-password"), password}), qPrintable(m_platform.error()));
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_platform.proxyPort()));
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() +
+                                        QSslCertificate::fromPath(m_platform.caFile()));
+        QSslConfiguration::setDefaultConfiguration(configuration);
+        // What the started client inherits: the way to the platform's transport, and where the data goes.
+        qputenv("https_proxy", m_platform.proxyUrl().toUtf8());
+        qputenv("MORVANE_DEV_CA_FILE", m_platform.caFile().toUtf8());
+        qputenv("MORVANE_DATA_DIRECTORY", m_data.path().toUtf8());
+    }
+
+    void playerGoesThroughTheWholeWindow()
+    {
+        auto window = std::make_unique<MorvaneLauncher>(WindowFixture::settings(), LauncherModel::standardApiFactory());
+        window->show();
+        QWidget *w = window.get();
+
+        type(w, "login-identity", QStringLiteral("demo"));
+        type(w, "login-password", password);
+        click(w, "sign-in");
+        QTRY_VERIFY2_WITH_TIMEOUT(find(w, "account-name"), status(w), networkDeadline);
+        QCOMPARE(WindowFixture::find<QLabel>(w, "account-name")->text(), QStringLiteral("demo"));
+        QVERIFY(!find(w, "login-password"));
+
+        // Two-step set-up: the secret is read from the window, the code computed as an app would.
+        auto *tab = WindowFixture::find<SegmentedControl>(w, "security-tab");
+        QTest::mouseClick(tab, Qt::LeftButton, {}, tab->segmentRect(tab->indexOfTag("mfa")).center());
+        type(w, "mfa-password", password);
+        click(w, "setup-mfa");
+        QTRY_VERIFY2_WITH_TIMEOUT(find(w, "mfa-setup-key"), status(w), networkDeadline);
+        const QString secret = WindowFixture::find<SelectableText>(w, "mfa-setup-key")->toPlainText();
+        QVERIFY(!secret.isEmpty());
+        QVERIFY(!find(w, "setup-mfa")); // the set-up form is gone
+        QVERIFY(!find(w, "mfa-password"));
+
+        // The platform's QR code, as drawn in the window, scans to the same secret.
+        const QString picture = m_data.filePath(QStringLiteral("enrollment.png"));
+        QVERIFY(WindowFixture::render(window->view()).save(picture));
+        QProcess zbar;
+        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), picture});
+        QVERIFY(zbar.waitForFinished(20000));
+        QVERIFY2(QString::fromUtf8(zbar.readAllStandardOutput()).contains(QStringLiteral("secret=") + secret),
+                 "the QR code does not scan to the shown secret");
+
+        type(w, "mfa-enable-code", totp(secret));
+        click(w, "enable-mfa");
+        QTRY_VERIFY2_WITH_TIMEOUT(find(w, "dismiss-recovery-codes"), status(w), networkDeadline);
+        QVERIFY(WindowFixture::find<MfaStatusLabel>(w, "mfa-status")->isOn());
+
+        QPushButton *copy = nullptr;
+        for (QPushButton *button : w->findChildren<QPushButton *>()) {
+            if (button->text() == UiTexts::copyCodes)
+                copy = button;
+        }
+        QVERIFY(copy);
+        QTest::mouseClick(copy, Qt::LeftButton);
+        const QStringList codes = QGuiApplication::clipboard()->text().split(u'\n');
+        QVERIFY2(codes.size() >= 2 && !codes.last().isEmpty(), qPrintable(codes.join(u'|')));
+        click(w, "dismiss-recovery-codes");
+        QVERIFY(find(w, "disable-mfa"));
+
+        // Switched off with a recovery code from the clipboard.
+        type(w, "mfa-password", password);
+        type(w, "mfa-disable-code", codes.first());
+        click(w, "disable-mfa");
+        QTRY_VERIFY2_WITH_TIMEOUT(find(w, "setup-mfa"), status(w), networkDeadline);
+        QVERIFY(!WindowFixture::find<MfaStatusLabel>(w, "mfa-status")->isOn());
+
+        // The game: data prepared, the stand-in client started, then stopped from the window.
+        click(w, "launch-game");
+        QTRY_VERIFY2_WITH_TIMEOUT(find(w, "stop-game"), status(w), gameStartDeadline);
+        QVERIFY(!find(w, "sign-out")->isEnabled());
+        QVERIFY(!find(w, "mfa-password")->isEnabled());
+        QDirIterator logs(m_data.path(), {QStringLiteral("client.log")}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(logs.hasNext(), "the client was not started with its log");
+        click(w, "stop-game");
+        QTRY_VERIFY2_WITH_TIMEOUT(find(w, "launch-game"), status(w), networkDeadline);
+        QCOMPARE(window->view()->model().message(), ModelTexts::gameClosed);
+
+        click(w, "sign-out");
+        QTRY_VERIFY2_WITH_TIMEOUT(find(w, "sign-in"), status(w), networkDeadline);
+        QVERIFY(!window->view()->model().failed());
+        QVERIFY(find(w, "display-language")->isEnabled());
+        window->close();
+    }
+};
+
+QTEST_MAIN(TestLauncherEndToEnd)
+#include "tst_launcher_e2e.moc"
