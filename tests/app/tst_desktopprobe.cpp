@@ -174,6 +174,35 @@ private slots:
         QCOMPARE(contentRequests(host) - before, downloaded);
     }
 
+    void markerEndingInSlashNamesAFileInsideIt()
+    {
+        // A stand-in for the client that announces at a directory marker: the real client announces under a
+        // marker of its own, then this script creates the directory and, once the connection is closed, the
+        // file ".disconnected" inside it.
+        const QString client = fresh("client");
+        QFile script(client);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "dir=${CLASSICUO_PLATFORM_PROBE%/}\n"
+                     "exec 3<&0\n"
+                     "CLASSICUO_PLATFORM_PROBE=$dir.inner \"$CUO\" \"$@\" <&3 &\n"
+                     "until [ -e \"$dir.inner\" ]; do sleep 0.05; done\n"
+                     "mkdir \"$dir\"\n"
+                     "until [ -e \"$dir.inner.disconnected\" ]; do sleep 0.05; done\n"
+                     "touch \"$dir/.disconnected\"\n"
+                     "wait\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("CUO", MORVANE_BUNDLE_DIR "/Contents/Resources/Client/cuo");
+
+        const QString marker = fresh("marker") + u'/';
+        const ProbeRun run = probe(*platform(Platform::WellBehaved), signIn(), fresh("data"), marker, client);
+        QCOMPARE(run.errors, QString());
+        QCOMPARE(run.output, successLine);
+        QVERIFY(QFileInfo(marker).isDir());
+        QVERIFY(QFile::exists(marker + QStringLiteral(".disconnected")));
+    }
+
     void failures_data()
     {
         QTest::addColumn<Platform>("kind");
