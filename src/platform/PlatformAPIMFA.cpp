@@ -33,7 +33,8 @@ std::optional<MFAEnrollment> enrollment(const QJsonObject &answer)
     if (!qr.isString() || !qr.toString().startsWith(pngDataPrefix))
         return std::nullopt;
     const std::optional<QByteArray> image = strictBase64(qr.toString().mid(pngDataPrefix.size()));
-    if (!image || QImage::fromData(*image).isNull())
+    // Decoded as what the data URI says it is: no other image plugin gets to read what the server sent.
+    if (!image || QImage::fromData(*image, "PNG").isNull())
         return std::nullopt;
     return MFAEnrollment{secret.toString(), *image};
 }

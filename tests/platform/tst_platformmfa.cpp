@@ -13,14 +13,14 @@ namespace {
 
 const QString invalidResponse = QStringLiteral("Sunucudan geçerli bir yanıt alınamadı.");
 
-QByteArray pngBytes()
+QByteArray imageBytes(const char *format = "PNG")
 {
     QImage image(21, 21, QImage::Format_Mono);
     image.fill(1);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
 }
 
@@ -73,7 +73,7 @@ private slots:
 
     void setupReturnsTheDecodedImage()
     {
-        const QByteArray png = pngBytes();
+        const QByteArray png = imageBytes();
         platform().answer(
             "/api/mfa/setup",
             ScriptedAnswer::json(
@@ -88,7 +88,7 @@ private slots:
 
     void setupRefusesBadAnswers_data()
     {
-        const QString base64 = QString::fromLatin1(pngBytes().toBase64());
+        const QString base64 = QString::fromLatin1(imageBytes().toBase64());
         QTest::addColumn<QJsonObject>("answer");
         QTest::newRow("empty secret") << QJsonObject{{"secret", ""}, {"qr", "data:image/png;base64," + base64}};
         QTest::newRow("secret missing") << QJsonObject{{"qr", "data:image/png;base64," + base64}};
@@ -106,6 +106,8 @@ private slots:
             {"secret", "S"},
             {"qr", "data:image/png;base64," + QString::fromLatin1(QByteArray("hello, world").toBase64())}};
         QTest::newRow("empty payload") << QJsonObject{{"secret", "S"}, {"qr", "data:image/png;base64,"}};
+        QTest::newRow("a BMP image behind the PNG prefix") << QJsonObject{
+            {"secret", "S"}, {"qr", "data:image/png;base64," + QString::fromLatin1(imageBytes("BMP").toBase64())}};
     }
 
     void setupRefusesBadAnswers()
