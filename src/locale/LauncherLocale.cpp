@@ -2,6 +2,8 @@
 
 #include "BundleLocation.h"
 
+#include <mutex>
+
 namespace LauncherLocale {
 
 const QStringList &codes()
@@ -22,14 +24,27 @@ const QHash<QString, QString> &names()
 
 const QHash<QString, LocalePacks::Table> &packs()
 {
-    // A function-local static is built exactly once, even on concurrent first use.
-    static const QHash<QString, LocalePacks::Table> table = LocalePacks::load(BundleLocation::applicationRoot(), codes());
-    return table;
+    // Read once the bundle is known, and kept for the life of the process. Asked earlier (before main has
+    // recorded the executable or the application object exists), nothing is kept: a later call reads them.
+    static std::mutex mutex;
+    static std::optional<QHash<QString, LocalePacks::Table>> table;
+    static const QHash<QString, LocalePacks::Table> none;
+    const std::lock_guard lock(mutex);
+    if (!table) {
+        const QString root = BundleLocation::applicationRoot();
+        if (root.isEmpty())
+            return none;
+        table = LocalePacks::load(root, codes());
+    }
+    return *table;
 }
 
 std::optional<QString> version(const QString &code)
 {
-    return LocalePacks::version(BundleLocation::applicationRoot(), code);
+    const QString root = BundleLocation::applicationRoot();
+    if (root.isEmpty())
+        return std::nullopt;
+    return LocalePacks::version(root, code);
 }
 
 QString text(const QString &source, const QString &code)

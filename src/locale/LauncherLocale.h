@@ -17,7 +17,7 @@ const QStringList &codes();
 // Code -> the language's name in its own language.
 const QHash<QString, QString> &names();
 
-// Code -> translation table, built once from the running bundle's packs.
+// Code -> translation table, read once from the running bundle's packs as soon as the bundle is known.
 const QHash<QString, LocalePacks::Table> &packs();
 
 // The version text of the bundle's pack for code, read afresh on each call.

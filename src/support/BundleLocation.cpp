@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace BundleLocation {
 
@@ -14,9 +15,29 @@ QString rootForExecutable(const QString &executablePath)
     return dir.absolutePath();
 }
 
+namespace {
+
+QString &recordedExecutable()
+{
+    static QString path;
+    return path;
+}
+
+} // namespace
+
+void recordExecutablePath(const QString &path)
+{
+    // A bare name was found through PATH; anything with a "/" is relative to the directory we started in.
+    const QString found = path.contains(u'/') ? path : QStandardPaths::findExecutable(path);
+    recordedExecutable() = found.isEmpty() ? QString() : QFileInfo(found).absoluteFilePath();
+}
+
 QString applicationRoot()
 {
-    return rootForExecutable(QCoreApplication::applicationFilePath());
+    if (QCoreApplication::instance())
+        return rootForExecutable(QCoreApplication::applicationFilePath());
+    const QString &recorded = recordedExecutable();
+    return recorded.isEmpty() ? QString() : rootForExecutable(recorded);
 }
 
 QString resourcesDirectory(const QString &root)

@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,9 +55,9 @@ private slots:
         QTest::addColumn<Tables>("packs");
 
         QTest::newRow("no files") << Files{} << Tables{};
-        QTest::newRow("launcher table")
-            << Files{{"Locales/en.json", R"({"version":"1","launcher":{"Giriş":"Sign in"},"other":5})"}}
-            << Tables{{"en", {{"Giriş", "Sign in"}}}};
+        QTest::newRow("launcher table") << Files{{"Locales/en.json",
+                                                  R"({"version":"1","launcher":{"Giriş":"Sign in"},"other":5})"}}
+                                        << Tables{{"en", {{"Giriş", "Sign in"}}}};
         QTest::newRow("a number in launcher drops the table")
             << Files{{"Locales/en.json", R"({"launcher":{"Giriş":"Sign in","Kayıt":3}})"}} << Tables{};
         QTest::newRow("launcher not an object") << Files{{"Locales/en.json", R"({"launcher":["x"]})"}} << Tables{};
@@ -63,10 +65,10 @@ private slots:
         QTest::newRow("invalid JSON") << Files{{"Locales/en.json", R"({"launcher":{"a":"b"})"}} << Tables{};
         QTest::newRow("empty launcher still makes a table")
             << Files{{"Locales/ru.json", R"({"launcher":{}})"}} << Tables{{"ru", {}}};
-        QTest::newRow("supplement wins")
-            << Files{{"Locales/en.json", R"({"launcher":{"Giriş":"Sign in","Çıkış":"Sign out"}})"},
-                     {"LauncherLocales/en.json", R"({"Giriş":"Log in"})"}}
-            << Tables{{"en", {{"Giriş", "Log in"}, {"Çıkış", "Sign out"}}}};
+        QTest::newRow("supplement wins") << Files{{"Locales/en.json",
+                                                   R"({"launcher":{"Giriş":"Sign in","Çıkış":"Sign out"}})"},
+                                                  {"LauncherLocales/en.json", R"({"Giriş":"Log in"})"}}
+                                         << Tables{{"en", {{"Giriş", "Log in"}, {"Çıkış", "Sign out"}}}};
         QTest::newRow("supplement alone creates a table")
             << Files{{"LauncherLocales/ru.json", R"({"Giriş":"Вход"})"}} << Tables{{"ru", {{"Giriş", "Вход"}}}};
         QTest::newRow("one non-string spoils the whole supplement")
@@ -126,6 +128,34 @@ private slots:
         QCOMPARE(LauncherLocale::text("Giriş yap", "en"), QStringLiteral("Giriş yap"));
         QCOMPARE(LauncherLocale::text("Giriş yap", "de"), QStringLiteral("Giriş yap"));
         QCOMPARE(LauncherLocale::version("en"), std::nullopt);
+    }
+
+    // A translation asked for before the application object exists must not leave the table empty for the rest
+    // of the process. Run from a bundle of its own, so that its packs are found once the bundle is known.
+    void translationAskedBeforeTheApplicationExists_data()
+    {
+        QTest::addColumn<bool>("recorded");
+        QTest::addColumn<QString>("before");
+        QTest::newRow("path recorded by main") << true << QStringLiteral("Sign in");
+        QTest::newRow("nothing recorded") << false << QStringLiteral("Giriş yap");
+    }
+
+    void translationAskedBeforeTheApplicationExists()
+    {
+        QFETCH(bool, recorded);
+        QFETCH(QString, before);
+        const PackFixture fixture({{"Locales/en.json", R"({"launcher":{"Giriş yap":"Sign in"}})"}});
+        const QString program = fixture.root() + QStringLiteral("/Contents/MacOS/localebeforeapplication");
+        QVERIFY(QDir().mkpath(QFileInfo(program).path()));
+        QVERIFY(QFile::copy(QStringLiteral(MORVANE_LOCALE_PROBE), program));
+
+        QProcess process;
+        process.start(program, recorded ? QStringList{QStringLiteral("--record")} : QStringList{});
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), 0);
+        const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n');
+        QCOMPARE(lines.value(0), before);
+        QCOMPARE(lines.value(1), QStringLiteral("Sign in"));
     }
 };
 

@@ -130,7 +130,8 @@ private slots:
                 if (seen.contains(text))
                     continue;
                 seen << text;
-                QTest::newRow(qPrintable(QDir(sourceDir).relativeFilePath(header) + QStringLiteral(": ") + text)) << text;
+                QTest::newRow(qPrintable(QDir(sourceDir).relativeFilePath(header) + QStringLiteral(": ") + text))
+                    << text;
             }
         }
     }
