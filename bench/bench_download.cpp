@@ -137,13 +137,11 @@ double passSeconds(const DesktopAssetManifest &manifest, const QString &director
 // The fetch alone, on this thread, without the pass around it.
 double downloadSeconds(qint64 size, const QString &destination)
 {
-    const auto session = DesktopAssetDownloader::downloadSession(std::nullopt);
-    HttpsRequest request = DesktopAssetDownloader::downloadRequest(
-        QUrl(QStringLiteral("https://cdn.morvane.test") + QString::fromLatin1(objectPath)));
+    const QUrl source(QStringLiteral("https://cdn.morvane.test") + QString::fromLatin1(objectPath));
     QElapsedTimer timer;
     timer.start();
-    const auto outcome = TaskRunner::run(
-        DesktopAssetDownloader::download(std::move(request), session, destination, size, {}), std::chrono::minutes(30));
+    const auto outcome =
+        TaskRunner::run(DesktopAssetDownloader::download(source, destination, size, {}), std::chrono::minutes(30));
     const double seconds = timer.nsecsElapsed() / 1e9;
     QFile::remove(destination);
     return outcome.succeeded() ? seconds : -1;

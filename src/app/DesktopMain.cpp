@@ -1,6 +1,8 @@
 #include "DesktopMain.h"
 
 #include "BuildInformation.h"
+#include "BundleLocation.h"
+#include "DesktopAssetDownloader.h"
 #include "DesktopProbe.h"
 #include "LauncherEnvironment.h"
 #include "LauncherRunMode.h"
@@ -40,7 +42,9 @@ int runProbe(int argc, char **argv)
     NetworkDefaults::install();
     // Started from the event loop so that the probe's main-thread work interleaves with the platform's callbacks.
     QTimer::singleShot(0, &app, [] { runDesktopProbe(); });
-    return app.exec();
+    const int status = app.exec();
+    DesktopAssetDownloader::stopAllPasses();
+    return status;
 }
 
 int runWindowed(int argc, char **argv)
@@ -49,7 +53,10 @@ int runWindowed(int argc, char **argv)
     NetworkDefaults::install();
     MorvaneLauncher launcher;
     launcher.show();
-    return app.exec();
+    const int status = app.exec();
+    // A pass still running would otherwise outlive the application, waiting for a progress call forever.
+    DesktopAssetDownloader::stopAllPasses();
+    return status;
 }
 
 } // namespace
@@ -57,6 +64,8 @@ int runWindowed(int argc, char **argv)
 int main(int argc, char **argv)
 {
     const QStringList arguments = argumentList(argc, argv);
+    if (!arguments.isEmpty())
+        BundleLocation::recordExecutablePath(arguments.first());
     LauncherRunMode::recordArguments(arguments);
     switch (chooseRunMode(arguments)) {
     case RunMode::BuildInformation:

@@ -2,8 +2,6 @@
 
 #include "DesktopAsset.h"
 #include "DesktopAssetManifest.h"
-#include "HttpsRequest.h"
-#include "HttpsSession.h"
 #include "SessionConfiguration.h"
 
 #include <QCoroTask>
@@ -47,9 +45,11 @@ public:
     using Progress = std::function<void(const QString &text)>;
 
     // Brings directory into line with the manifest and returns it unchanged. Call it from a thread with an
-    // event loop (the main thread); it returns at once and the pass runs on a thread of its own with its
-    // own download session, so the calling thread never blocks. progress is called on the calling thread
-    // for every selected entry, and the pass waits until it has returned. Reuse sources are searched in
+    // event loop (the main thread); it returns at once and the pass runs on a thread of its own, so the calling
+    // thread never blocks. progress is called on the calling thread for every selected entry, and the pass
+    // waits until it has returned (or until a stop). sessionConfiguration is the basis of the pass's downloads;
+    // none of what it can hold applies to them (objects never carry cookies, nothing is cached), so absent and
+    // present are the same. Reuse sources are searched in
     // order: localDirectory (when not empty; relative to the working directory), then cachedDirectories;
     // they are only read. Every new file is written beside its target under a temporary name, verified (a
     // downloaded one while it arrives), and renamed over the target. A stop request ends the pass with NetworkError
@@ -60,24 +60,21 @@ public:
                                         std::optional<SessionConfiguration> sessionConfiguration,
                                         std::stop_token token);
 
+    // Stops every pass still running and waits until its thread has ended. For the end of main, after the
+    // event loop has stopped: a pass waiting for a progress call that loop will never make is released too.
+    static void stopAllPasses();
+
     // The content address of an entry's url: https on the content host, port absent or 443, no user name,
     // password or fragment, a path that begins with "/objects/"; a query is kept. Throws NetworkError BadURL.
     static QUrl assetURL(const QString &url);
 
-    // The session of one pass: configuration (ephemeral when absent) without cookies; like every HTTPS
-    // session it has no cache, no credentials and refuses redirects. Use it on the thread that built it.
-    static std::shared_ptr<HttpsSession> downloadSession(std::optional<SessionConfiguration> configuration);
-
-    // The request of one object: GET of source with a 900-second time-out and no header of our own.
-    static HttpsRequest downloadRequest(const QUrl &source);
-
-    // Fetches one object into a new file at destination (which must not exist yet), writing the body as it
-    // arrives. Only an HTTP 200 answer is stored; any other answer is NetworkError BadServerResponse, and a
-    // transport failure (a refused redirect is Cancelled) is passed on unchanged. A body longer than
-    // maximumLength is not read further: NetworkError CannotDecodeContent, since it cannot be the object.
-    // A stop request shuts the whole session down and ends with NetworkError Cancelled. On failure the
-    // destination is removed again. grown, when set, is told the destination's size after every write.
-    static QCoro::Task<void> download(HttpsRequest request, std::shared_ptr<HttpsSession> session, QString destination,
-                                      qint64 maximumLength, std::stop_token token,
+    // Fetches the object at source (a GET with a 900-second time-out and no header of our own) into a new
+    // file at destination (which must not exist yet), writing the body as it arrives. Only an HTTP 200 answer
+    // is stored; any other answer is NetworkError BadServerResponse, and a transport failure (a refused
+    // redirect is Cancelled) is passed on unchanged. A body longer than maximumLength is not read further:
+    // NetworkError CannotDecodeContent, since it cannot be the object. A stop request ends it with NetworkError
+    // Cancelled. On failure the destination is removed again. grown, when set, is told the destination's size
+    // after every write. Use it on a thread with an event loop.
+    static QCoro::Task<void> download(QUrl source, QString destination, qint64 maximumLength, std::stop_token token,
                                       std::function<void(qint64 size)> grown = {});
 };

@@ -5,8 +5,6 @@
 
 #include <QCoroFuture>
 #include <QPromise>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <condition_variable>
 #include <mutex>
@@ -45,38 +43,56 @@ public:
             if (m_progress->writer == Writer::Abandoned)
                 return 0;
         }
-        // Opened once there is something to read: the writer may not have created the file before that.
-        if (!m_file)
-            m_file.emplace(m_location);
-        const qint64 received = m_file->read(buffer, size);
+        const qint64 received = file().read(buffer, size);
         m_offset += received;
         return received;
     }
 
+    bool openedFileIsRegularOfLength(qint64 length) { return file().isOpenRegularFileOfLength(length); }
+
 private:
+    // Opened once there is something to read: the writer may not have created the file before that.
+    OpenFileReader &file()
+    {
+        if (!m_file)
+            m_file.emplace(m_location);
+        return *m_file;
+    }
+
     std::shared_ptr<Progress> m_progress;
     QString m_location;
     std::optional<OpenFileReader> m_file;
     qint64 m_offset = 0;
 };
 
-GrowingFileVerification::GrowingFileVerification(QString location, DesktopAsset asset, qint64 chunkSize)
-    : m_progress(std::make_shared<Progress>())
+// The answer, written on the verification's thread before its promise finishes and read once the future has
+// finished. The error is kept here, not in the promise: a future with an exception counts as cancelled before
+// it is finished, and awaiting it in that window would block.
+struct GrowingFileVerification::Outcome
 {
-    auto verify = [progress = m_progress, location = std::move(location), asset = std::move(asset),
-                   chunkSize](QPromise<bool> &promise) {
+    bool matches = false;
+    std::exception_ptr error;
+};
+
+GrowingFileVerification::GrowingFileVerification(QString location, DesktopAsset asset, qint64 chunkSize)
+    : m_progress(std::make_shared<Progress>()), m_outcome(std::make_shared<Outcome>())
+{
+    QPromise<void> promise;
+    promise.start();
+    m_done = promise.future();
+    m_thread = std::thread([progress = m_progress, outcome = m_outcome, promise = std::move(promise),
+                            location = std::move(location), asset = std::move(asset), chunkSize]() mutable {
         try {
             Reader reader(progress, location);
             // The content check ends with a read past the announced length, which waits for the writer's end; the
             // type and size are then those of the finished file, as matches tests them.
-            promise.addResult(AssetContent::matches(reader, asset, chunkSize) &&
-                              OpenFileReader::isRegularFile(location, asset.length));
+            outcome->matches =
+                AssetContent::matches(reader, asset, chunkSize) && reader.openedFileIsRegularOfLength(asset.length);
         } catch (...) {
-            promise.setException(std::current_exception());
+            outcome->error = std::current_exception();
         }
-    };
-    // Through a promise, so that awaiting the answer rethrows the reader's own error rather than Qt's wrapper.
-    m_answer = QtConcurrent::run(QThreadPool::globalInstance(), std::move(verify));
+        promise.finish();
+    });
 }
 
 GrowingFileVerification::~GrowingFileVerification()
@@ -87,6 +103,7 @@ GrowingFileVerification::~GrowingFileVerification()
             m_progress->writer = Progress::Writer::Abandoned;
     }
     m_progress->changed.notify_all();
+    m_thread.join();
 }
 
 void GrowingFileVerification::grown(qint64 size)
@@ -105,5 +122,8 @@ QCoro::Task<bool> GrowingFileVerification::finish()
         m_progress->writer = Progress::Writer::Finished;
     }
     m_progress->changed.notify_all();
-    co_return co_await m_answer;
+    co_await m_done;
+    if (m_outcome->error)
+        std::rethrow_exception(m_outcome->error);
+    co_return m_outcome->matches;
 }

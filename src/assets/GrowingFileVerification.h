@@ -7,16 +7,18 @@
 #include <QString>
 
 #include <memory>
+#include <thread>
 
 // The verification of a file that is still being written: the same test as DesktopAssetDownloader::matches, started
-// on the thread pool before the first byte is written and fed as the file grows, so that a downloaded object is
-// hashed while it arrives instead of being read back once it is complete. It reads the file itself, never the
-// writer's buffers: what it judges is what the file holds.
+// before the first byte is written and fed as the file grows, so that a downloaded object is hashed while it
+// arrives instead of being read back once it is complete. It reads the file itself, never the writer's buffers:
+// what it judges is what the file holds. It runs on a thread of its own, since it waits as long as the download
+// lasts (minutes on a slow network) and must not hold a thread of a shared pool meanwhile.
 class GrowingFileVerification
 {
 public:
     GrowingFileVerification(QString location, DesktopAsset asset, qint64 chunkSize);
-    // Without finish(), the verification stops at its next read and its answer is dropped.
+    // Without finish(), the verification stops at its next read and its answer is dropped. Waits for its thread.
     ~GrowingFileVerification();
 
     GrowingFileVerification(const GrowingFileVerification &) = delete;
@@ -31,8 +33,11 @@ public:
 
 private:
     struct Progress;
+    struct Outcome;
     class Reader;
 
     std::shared_ptr<Progress> m_progress;
-    QFuture<bool> m_answer;
+    std::shared_ptr<Outcome> m_outcome;
+    QFuture<void> m_done;
+    std::thread m_thread;
 };

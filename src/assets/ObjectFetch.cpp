@@ -2,6 +2,7 @@
 
 #include "FileWriteError.h"
 #include "NetworkError.h"
+#include "QueuedStop.h"
 
 #include <QIODevice>
 #include <QNetworkProxy>
@@ -71,12 +72,7 @@ QCoro::Task<void> ObjectFetch::run(std::stop_token token)
     if (token.stop_requested())
         throw NetworkError(Kind::Cancelled);
     {
-        // A stop may come from any thread; the socket is only touched on its own. The socket is the context, so a
-        // call still queued when the fetch is gone is dropped.
-        std::stop_callback onStop(token, [this] {
-            QMetaObject::invokeMethod(
-                &m_socket, [this] { fail(networkFailure(Kind::Cancelled)); }, Qt::QueuedConnection);
-        });
+        const QueuedStop onStop(token, &m_socket, [this] { fail(networkFailure(Kind::Cancelled)); });
         start();
         co_await Completion(*this);
     }

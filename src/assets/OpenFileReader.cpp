@@ -10,10 +10,13 @@
 #include <unistd.h>
 
 OpenFileReader::OpenFileReader(const QString &location)
-    : m_location(location), m_descriptor(::open(QFile::encodeName(location).constData(), O_RDONLY | O_CLOEXEC))
+    : m_location(location), m_descriptor(::open(QFile::encodeName(location).constData(),
+                                                O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK))
 {
     if (m_descriptor < 0)
         throw FileSystemError(FileSystemError::Operation::Open, m_location, errno);
+    // O_NONBLOCK was only for opening (a named pipe would wait for a writer); reads of a file block as usual.
+    ::fcntl(m_descriptor, F_SETFL, ::fcntl(m_descriptor, F_GETFL) & ~O_NONBLOCK);
     // Sequential access doubles the kernel's read-ahead for the cold case; a warm file is unaffected.
     ::posix_fadvise(m_descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
@@ -35,10 +38,28 @@ qint64 OpenFileReader::read(char *buffer, qint64 size)
     }
 }
 
-bool OpenFileReader::isRegularFile(const QString &location, qint64 length)
+namespace {
+
+bool isRegularOfLength(const struct stat &attributes, qint64 length)
+{
+    return S_ISREG(attributes.st_mode) && attributes.st_size == length;
+}
+
+} // namespace
+
+bool OpenFileReader::isOpenRegularFileOfLength(qint64 length) const
 {
     struct stat attributes = {};
-    if (::lstat(QFile::encodeName(location).constData(), &attributes) != 0)
-        return false;
-    return S_ISREG(attributes.st_mode) && attributes.st_size == length;
+    return ::fstat(m_descriptor, &attributes) == 0 && isRegularOfLength(attributes, length);
+}
+
+bool OpenFileReader::isRegularFileOfLength(const QString &location, qint64 length)
+{
+    struct stat attributes = {};
+    return ::lstat(QFile::encodeName(location).constData(), &attributes) == 0 && isRegularOfLength(attributes, length);
+}
+
+bool OpenFileReader::meansNoFile(int openError)
+{
+    return openError == ENOENT || openError == ELOOP || openError == ENOTDIR;
 }

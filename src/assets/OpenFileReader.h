@@ -8,7 +8,9 @@
 class OpenFileReader : public AssetReader
 {
 public:
-    // Throws FileSystemError when the file cannot be opened.
+    // Opens location for reading. A final symbolic link is never followed: it fails to open (ELOOP). Nor does
+    // opening wait for a writer or take a terminal, whatever special file is at location. Throws
+    // FileSystemError (Open, with the error number) when the file cannot be opened.
     explicit OpenFileReader(const QString &location);
     ~OpenFileReader() override;
 
@@ -17,9 +19,17 @@ public:
 
     qint64 read(char *buffer, qint64 size) override;
 
-    // Whether a regular file of exactly length bytes is at location. A final symbolic link is judged as
-    // the link, never as its target; anything missing or unreadable is false.
-    static bool isRegularFile(const QString &location, qint64 length);
+    // Whether the opened file is a regular file of exactly length bytes. It is judged by its descriptor, so
+    // a name swapped for another file or a link after opening changes nothing: what is judged is what is read.
+    bool isOpenRegularFileOfLength(qint64 length) const;
+
+    // Whether a regular file of exactly length bytes is at location, judged without opening it. A final
+    // symbolic link is judged as the link, never as its target; anything missing or unreadable is false.
+    static bool isRegularFileOfLength(const QString &location, qint64 length);
+
+    // Whether an error number of opening means that no file is there to open: nothing at the path, a final
+    // symbolic link, or a path through something that is not a directory.
+    static bool meansNoFile(int openError);
 
 private:
     QString m_location;

@@ -7,7 +7,6 @@
 #include "GrowingFileVerification.h"
 #include "NetworkError.h"
 #include "TaskSupport.h"
-#include "WorkerThread.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -56,12 +55,6 @@ SynchronisationPass::SynchronisationPass(Arguments arguments) : m_arguments(std:
 
 QCoro::Task<void> SynchronisationPass::run()
 {
-    m_session = DesktopAssetDownloader::downloadSession(m_arguments.sessionConfiguration);
-    // Shut down on every way out. The session object itself dies with the pass, after the thread's event
-    // loop has stopped: a failure can arrive inside a signal of one of its replies, which must not be
-    // destroyed under that signal.
-    const auto shutDown = qScopeGuard([this] { m_session->shutdown(); });
-
     const QList<DesktopAsset> selected = AssetAcceptance::selectedEntries(m_arguments.manifest);
     for (qsizetype i = 0; i < selected.size(); ++i)
         co_await synchronise(selected[i], i + 1, selected.size());
@@ -112,10 +105,8 @@ QCoro::Task<bool> SynchronisationPass::fillAndVerify(const DesktopAsset &asset, 
     // A downloaded file is verified while it is written, read back right behind the download, instead of in a
     // second pass over the whole file once it is complete.
     GrowingFileVerification verification(temporary, asset, chunkSize);
-    HttpsRequest request = DesktopAssetDownloader::downloadRequest(source);
     std::function<void(qint64)> grown = [&verification](qint64 size) { verification.grown(size); };
-    co_await DesktopAssetDownloader::download(std::move(request), m_session, temporary, asset.length, m_arguments.token,
-                                              std::move(grown));
+    co_await DesktopAssetDownloader::download(source, temporary, asset.length, m_arguments.token, std::move(grown));
     co_return co_await verification.finish();
 }
 
@@ -134,5 +125,5 @@ QCoro::Task<void> SynchronisationPass::report(QString text)
         co_return;
     // A named function, not a lambda converted inside the await: GCC 12 destroys such a temporary early.
     std::function<void()> call = [progress = m_arguments.progress, text = std::move(text)] { (*progress)(text); };
-    co_await WorkerThread::call(m_arguments.caller, std::move(call));
+    co_await TaskSupport::callOnThreadOf(m_arguments.caller, std::move(call), m_arguments.token);
 }

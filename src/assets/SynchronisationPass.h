@@ -22,11 +22,11 @@ public:
         QString directory;
         // Reuse sources in the order they are searched.
         QStringList sources;
-        // The caller's callback and an object of the caller's thread, where it is called. Both belong to the
-        // caller, outlive the pass and are only ever touched on the caller's thread.
+        // The caller's callback and an object of the caller's thread. Both belong to the caller and outlive the
+        // pass. The pass never calls the callback itself: it hands it to a call made on the caller's thread.
         const DesktopAssetDownloader::Progress *progress = nullptr;
         QObject *caller = nullptr;
-        std::optional<SessionConfiguration> sessionConfiguration;
+        // Ends the pass; it also releases a wait for a progress call.
         std::stop_token token;
     };
 
@@ -45,6 +45,5 @@ private:
     QCoro::Task<void> report(QString text);
 
     Arguments m_arguments;
-    std::shared_ptr<HttpsSession> m_session;
     QSet<QString> m_seenPaths;
 };

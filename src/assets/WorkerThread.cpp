@@ -1,7 +1,5 @@
 #include "WorkerThread.h"
 
-#include "NetworkError.h"
-
 #include <QEventLoop>
 #include <QFuture>
 #include <QPromise>
@@ -10,7 +8,9 @@
 #include <QCoroFuture>
 
 #include <exception>
+#include <list>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -32,9 +32,20 @@ QCoro::Task<void> drive(std::function<QCoro::Task<void>()> body, Outcome &outcom
     loop.quit();
 }
 
+// The threads started and not yet seen to end. An entry leaves when its thread's finished signal reaches the
+// starting thread, which also deletes the thread object then; until that, stopAll() may wait on it.
+struct Running
+{
+    QThread *thread;
+    std::stop_source stop;
+};
+
+std::mutex runningMutex;
+std::list<Running> running;
+
 } // namespace
 
-QCoro::Task<void> WorkerThread::run(std::function<QCoro::Task<void>()> body)
+QCoro::Task<void> WorkerThread::run(std::function<QCoro::Task<void>()> body, std::stop_source stop)
 {
     auto outcome = std::make_shared<Outcome>();
     auto promise = std::make_shared<QPromise<void>>();
@@ -49,7 +60,17 @@ QCoro::Task<void> WorkerThread::run(std::function<QCoro::Task<void>()> body)
         }
         promise->finish();
     });
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    {
+        const std::lock_guard lock(runningMutex);
+        running.push_back({thread, std::move(stop)});
+    }
+    QObject::connect(thread, &QThread::finished, thread, [thread] {
+        {
+            const std::lock_guard lock(runningMutex);
+            running.remove_if([thread](const Running &entry) { return entry.thread == thread; });
+        }
+        thread->deleteLater();
+    });
     thread->start();
 
     co_await finished;
@@ -57,29 +78,16 @@ QCoro::Task<void> WorkerThread::run(std::function<QCoro::Task<void>()> body)
         std::rethrow_exception(outcome->error);
 }
 
-QCoro::Task<void> WorkerThread::call(QObject *context, std::function<void()> function)
+void WorkerThread::stopAll()
 {
-    auto outcome = std::make_shared<Outcome>();
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    const QFuture<void> finished = promise->future();
-    // The promise travels only inside the queued call: when the call is dropped, the last reference goes with
-    // it, and a promise destroyed unfinished cancels its future, which still wakes the waiter.
-    QMetaObject::invokeMethod(
-        context,
-        [function = std::move(function), outcome, promise = std::move(promise)] {
-            try {
-                function();
-            } catch (...) {
-                outcome->error = std::current_exception();
-            }
-            promise->finish();
-        },
-        Qt::QueuedConnection);
-
-    co_await finished;
-    if (finished.isCanceled())
-        throw NetworkError(NetworkError::Kind::Cancelled);
-    if (outcome->error)
-        std::rethrow_exception(outcome->error);
+    std::list<Running> snapshot;
+    {
+        const std::lock_guard lock(runningMutex);
+        snapshot = running;
+    }
+    for (Running &entry : snapshot)
+        entry.stop.request_stop();
+    // The thread objects stay alive meanwhile: only this thread, busy here, would delete them.
+    for (const Running &entry : snapshot)
+        entry.thread->wait();
 }

@@ -1,24 +1,25 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QObject>
 
 #include <functional>
+#include <stop_token>
 
-// Runs a coroutine on a thread of its own, with its own event loop, so that everything it creates (an HTTPS
-// session, its replies, the files being written) lives and works away from the caller's thread; and lets
-// that coroutine call back into the caller's thread. Both awaits suspend without blocking a thread.
+// Runs a coroutine on a thread of its own, with its own event loop, so that everything it creates (its sockets,
+// the files being written) lives and works away from the caller's thread. The await suspends without blocking a
+// thread. Every thread started here is known until it has ended, so that the application can stop and join the
+// ones still running before it returns from main.
 class WorkerThread
 {
 public:
     WorkerThread() = delete;
 
     // Runs body on a new thread and finishes when the body has, passing its exception on. By then the body's
-    // frame is gone and the thread's event loop has stopped; the thread deletes itself once it has ended.
-    static QCoro::Task<void> run(std::function<QCoro::Task<void>()> body);
+    // frame is gone and the thread's event loop has stopped. stop is what stopAll() requests a stop of; body
+    // must end soon after it has been requested.
+    static QCoro::Task<void> run(std::function<QCoro::Task<void>()> body, std::stop_source stop);
 
-    // Calls function on the thread of context (from any thread) and finishes when it has returned, passing
-    // its exception on. When context is destroyed before the call is made, the call is dropped and the
-    // wait ends with NetworkError Cancelled.
-    static QCoro::Task<void> call(QObject *context, std::function<void()> function);
+    // Requests a stop of every body still running and waits until their threads have ended. Call it on the
+    // thread that started them, for instance once the main event loop has returned.
+    static void stopAll();
 };

@@ -1,6 +1,7 @@
 #include "HttpsSession.h"
 
 #include "NetworkError.h"
+#include "QueuedStop.h"
 #include "TaskSupport.h"
 
 #include <QIODevice>
@@ -217,11 +218,10 @@ QCoro::Task<HttpsResponse> HttpsSession::send(HttpsRequest request, std::stop_to
 
     HttpsResponse response;
     {
-        // A stop can come from any thread; the reply is touched only on its own. Declared after the
-        // guard, so it is unregistered (waiting for a running callback) before the reply is freed.
-        std::stop_callback onStop(token, [reply, transfer] {
+        // Declared after the guard, so it is unregistered before the reply is freed.
+        const QueuedStop onStop(token, reply, [reply, transfer] {
             transfer->claim(Transfer::Cause::Cancelled);
-            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+            reply->abort();
         });
 
         for (;;) {

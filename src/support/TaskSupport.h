@@ -2,7 +2,10 @@
 
 #include <QCoroTask>
 
+#include <QObject>
+
 #include <chrono>
+#include <functional>
 #include <stop_token>
 
 // Helpers for the main-thread tasks: every operation carries a std::stop_token, and every wait that can
@@ -15,5 +18,12 @@ void throwIfStopped(const std::stop_token &token);
 // Suspends for the duration on the calling thread's event loop. A stop request (from any thread) ends the
 // wait at the next turn of that loop with NetworkError(Kind::Cancelled).
 QCoro::Task<void> sleepFor(std::chrono::milliseconds duration, std::stop_token token);
+
+// Calls function on the thread of context (the caller is on another thread with an event loop) and finishes
+// once it has returned there, passing its exception on. The wait ends with NetworkError(Kind::Cancelled), and
+// function is not called any more, when token is stopped first (the thread of context may never turn its loop
+// again, as when the application is quitting) or when context is destroyed before the call is made. A call
+// already running is let finish.
+QCoro::Task<void> callOnThreadOf(QObject *context, std::function<void()> function, std::stop_token token);
 
 } // namespace TaskSupport

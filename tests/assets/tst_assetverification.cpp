@@ -9,7 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -95,6 +98,7 @@ private slots:
     void answers_data();
     void answers();
     void symbolicLinkIsNotFollowed();
+    void linkSwappedInAfterTheCheckIsNotFollowed();
     void failures_data();
     void failures();
     void stopsAtFirstDifferingChunk();
@@ -187,6 +191,49 @@ void TestAssetVerification::symbolicLinkIsNotFollowed()
     QVERIFY(QFile::link(target, link));
     QVERIFY(DesktopAssetDownloader::matches(target, asset, mib));
     QVERIFY(!DesktopAssetDownloader::matches(link, asset, mib));
+}
+
+// The name flips between a regular file of the right length (but other bytes) and a link to the right file,
+// each flip one atomic rename, while matches runs again and again. Were the file checked by name and then
+// opened through the link, some answer would be true; judging what was opened, none ever is.
+void TestAssetVerification::linkSwappedInAfterTheCheckIsNotFollowed()
+{
+    const QByteArray bytes = content(4096);
+    const DesktopAsset asset = describe(bytes, true, true);
+    const QByteArray target = QFile::encodeName(m_dir.filePath(QStringLiteral("swap-target.mul")));
+    const QByteArray decoy = QFile::encodeName(m_dir.filePath(QStringLiteral("swap-decoy.mul")));
+    const QByteArray staged = QFile::encodeName(m_dir.filePath(QStringLiteral("swap-staged")));
+    const QString location = m_dir.filePath(QStringLiteral("swap.mul"));
+    const QByteArray name = QFile::encodeName(location);
+    write(QFile::decodeName(target), bytes);
+    write(QFile::decodeName(decoy), content(4096, 7));
+
+    std::atomic<bool> done = false;
+    std::atomic<int> flips = 0;
+    std::thread swapper([&] {
+        while (!done) {
+            ::unlink(staged.constData());
+            if (::link(decoy.constData(), staged.constData()) == 0)
+                ::rename(staged.constData(), name.constData());
+            if (::symlink(target.constData(), staged.constData()) == 0)
+                ::rename(staged.constData(), name.constData());
+            ++flips;
+        }
+    });
+    int matched = 0;
+    int failed = 0;
+    for (int i = 0; i < 20000; ++i) {
+        try {
+            matched += DesktopAssetDownloader::matches(location, asset, mib);
+        } catch (const FileSystemError &) {
+            ++failed;
+        }
+    }
+    done = true;
+    swapper.join();
+    QVERIFY(flips > 100);
+    QCOMPARE(matched, 0);
+    QCOMPARE(failed, 0);
 }
 
 void TestAssetVerification::failures_data()

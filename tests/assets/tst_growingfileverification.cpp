@@ -3,9 +3,12 @@
 #include "GrowingFileVerification.h"
 #include "TaskRunner.h"
 
+#include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <fcntl.h>
 #include <thread>
@@ -43,6 +46,11 @@ std::thread writeInPieces(GrowingFileVerification &verification, QString path, Q
     });
 }
 
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
 } // namespace
 
 class TestGrowingFileVerification : public QObject
@@ -56,6 +64,7 @@ private slots:
     void readsNothingBeyondTheAnnouncedSize();
     void missingFile();
     void abandonedVerificationEnds();
+    void leavesTheGlobalPoolFree();
 
 private:
     QTemporaryDir m_dir;
@@ -141,18 +150,39 @@ void TestGrowingFileVerification::missingFile()
     QVERIFY(outcome.errorAs<FileSystemError>());
 }
 
-// A download that fails drops its verification half-way: the waiting reader must end, not hold a pool thread.
+// A download that fails drops its verification half-way: the waiting reader must end and its thread with it.
 void TestGrowingFileVerification::abandonedVerificationEnds()
 {
     const QByteArray bytes = content(3 * mib, 0);
     const QString path = m_dir.filePath(QStringLiteral("abandoned.mul"));
+    const int threads = threadCount();
     {
         GrowingFileVerification verification(path, describe(bytes, true, true), mib);
         std::thread writer = writeInPieces(verification, path, bytes.left(mib + 1000), 100000);
         writer.join();
         QTest::qWait(100);
     }
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    QCOMPARE(threadCount(), threads);
+}
+
+// A download may stall for minutes; meanwhile its verification waits, and it must not do so on a thread of Qt's
+// global pool, which on a one-processor machine has a single thread that every other user would then wait for.
+void TestGrowingFileVerification::leavesTheGlobalPoolFree()
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int poolSize = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    const auto restore = qScopeGuard([pool, poolSize] { pool->setMaxThreadCount(poolSize); });
+
+    const QByteArray bytes = content(2 * mib, 0);
+    const QString path = m_dir.filePath(QStringLiteral("stalled.mul"));
+    GrowingFileVerification verification(path, describe(bytes, true, true), mib);
+    std::thread writer = writeInPieces(verification, path, bytes.left(mib / 2), 100000);
+    writer.join();
+    // The download has stalled half-way through its first chunk; other work on the pool still gets done.
+    QFuture<int> other = QtConcurrent::run(pool, [] { return 42; });
+    QVERIFY(QTest::qWaitFor([&other] { return other.isFinished(); }, 5000));
+    QCOMPARE(other.result(), 42);
 }
 
 QTEST_GUILESS_MAIN(TestGrowingFileVerification)

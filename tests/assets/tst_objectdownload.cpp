@@ -34,7 +34,6 @@ class TestObjectDownload : public QObject
 
     std::unique_ptr<TestNetwork> m_network;
     std::unique_ptr<QTemporaryDir> m_directory;
-    std::shared_ptr<HttpsSession> m_session;
 
     ScriptedServer &cdn() { return m_network->cdn(); }
     QString destination() const { return m_directory->filePath(QStringLiteral("object.download-1")); }
@@ -42,8 +41,7 @@ class TestObjectDownload : public QObject
     TaskRunner::Outcome<void> fetch(qint64 maximumLength, std::stop_token token = {})
     {
         const QUrl source(QStringLiteral("https://cdn.morvane.test") + QString::fromLatin1(objectPath));
-        return TaskRunner::run(DesktopAssetDownloader::download(DesktopAssetDownloader::downloadRequest(source),
-                                                                m_session, destination(), maximumLength, token));
+        return TaskRunner::run(DesktopAssetDownloader::download(source, destination(), maximumLength, token));
     }
 
 private slots:
@@ -57,7 +55,6 @@ private slots:
     {
         m_network->reset();
         m_directory = std::make_unique<QTemporaryDir>();
-        m_session = DesktopAssetDownloader::downloadSession(std::nullopt);
     }
 
     void cleanupTestCase() { m_network.reset(); }
@@ -201,7 +198,6 @@ private slots:
         const auto outcome = fetch(1000000, stop.get_token());
         QVERIFY(stop.stop_requested());
         QCOMPARE(outcome.errorAs<NetworkError>()->kind(), Kind::Cancelled);
-        QVERIFY(m_session->isShutDown());
         QVERIFY(!QFileInfo::exists(destination()));
     }
 };

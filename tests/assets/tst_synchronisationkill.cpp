@@ -212,6 +212,35 @@ private slots:
         finishWithASecondPass(entries);
     }
 
+    // The player closes the launcher while a pass runs: main must return promptly, the pass stopped and its thread
+    // joined, even though the pass was waiting for a progress call that the ended event loop never makes.
+    void quittingDuringAPassReturnsPromptly()
+    {
+        QList<DesktopAsset> entries;
+        for (int i = 0; i < 5; ++i)
+            entries.append(
+                describe(i == 0 ? QStringLiteral("tiledata.mul") : QStringLiteral("empty%1.mul").arg(i), QByteArray()));
+        const QString manifestFile = m_root->filePath(QStringLiteral("manifest.json"));
+        QVERIFY(write(manifestFile, QJsonDocument(toJson(manifestOf(entries))).toJson()));
+
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(MORVANE_ASSET_PASS_RUNNER),
+                      {QStringLiteral("--quit-during-pass"), manifestFile, language("tr"),
+                       m_network->authority().authorityFile()});
+        const bool ended = process.waitForFinished(20000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        QVERIFY2(ended, "the process did not end");
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
+        QCOMPARE(lines.first(), QByteArray("1/5 \xc2\xb7 tiledata.mul"));
+        QCOMPARE(lines.last(), QByteArray("threads 1"));
+    }
+
 private:
     ScriptedServer &cdn() { return m_network->cdn(); }
 };

@@ -1,0 +1,150 @@
+#include "DesktopAssetDownloader.h"
+
+#include "AssetAcceptance.h"
+#include "AssetContent.h"
+#include "FileSystemError.h"
+#include "FileWriteError.h"
+#include "NetworkError.h"
+#include "ObjectFetch.h"
+#include "OpenFileReader.h"
+#include "SynchronisationPass.h"
+#include "TaskSupport.h"
+#include "WorkerThread.h"
+#include "WrittenUrl.h"
+
+#include <morvane/BuildSettings.h>
+
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QPromise>
+#include <QScopeGuard>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cerrno>
+
+namespace {
+
+using Kind = NetworkError::Kind;
+
+} // namespace
+
+QString DesktopAssetDownloader::relativePath(const QString &path)
+{
+    for (const QChar c : path) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 32)
+            throw NetworkError(Kind::BadURL);
+    }
+    // Splitting keeps empty pieces: a leading or trailing "/", "//" and the empty path all give one.
+    for (const QStringView piece : QStringView(path).split(QLatin1Char('/'))) {
+        if (piece.isEmpty() || piece == QLatin1String(".") || piece == QLatin1String(".."))
+            throw NetworkError(Kind::BadURL);
+    }
+    return path;
+}
+
+bool DesktopAssetDownloader::matches(const QString &location, const DesktopAsset &asset, qint64 chunkSize)
+{
+    // The type and size first: a missing, special or wrongly sized file is not opened at all.
+    if (!OpenFileReader::isRegularFileOfLength(location, asset.length))
+        return false;
+    std::optional<OpenFileReader> reader;
+    try {
+        reader.emplace(location);
+    } catch (const FileSystemError &error) {
+        // Gone, or a link put in its place since: nothing that could be the file.
+        if (OpenFileReader::meansNoFile(error.systemError()))
+            return false;
+        throw;
+    }
+    // Judged again on what was opened: the name may have been given to another file meanwhile.
+    if (!reader->isOpenRegularFileOfLength(asset.length))
+        return false;
+    return AssetContent::matches(*reader, asset, chunkSize);
+}
+
+QFuture<bool> DesktopAssetDownloader::matchesInBackground(const QString &location, const DesktopAsset &asset,
+                                                          qint64 chunkSize)
+{
+    // Through a promise, so that result() rethrows matches' own error rather than Qt's wrapper of it.
+    return QtConcurrent::run(QThreadPool::globalInstance(), [location, asset, chunkSize](QPromise<bool> &promise) {
+        try {
+            promise.addResult(matches(location, asset, chunkSize));
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+    });
+}
+
+QCoro::Task<QString> DesktopAssetDownloader::prepare(DesktopAssetManifest manifest, QString directory,
+                                                     QString localDirectory, QStringList cachedDirectories,
+                                                     Progress progress, std::optional<SessionConfiguration>,
+                                                     std::stop_token token)
+{
+    // Before anything else: a refused manifest touches no file and reports nothing.
+    AssetAcceptance::checkManifest(manifest);
+
+    QStringList sources;
+    if (!localDirectory.isEmpty())
+        sources.append(QDir::current().absoluteFilePath(localDirectory));
+    sources.append(cachedDirectories);
+
+    // The pass stops with the operation, and also when the application ends it (stopAllPasses).
+    std::stop_source passStop;
+    const std::stop_callback followOperation(token, [passStop]() mutable { passStop.request_stop(); });
+
+    // Progress is called on this thread through caller; both stay here, on this frame, until the pass has ended.
+    QObject caller;
+    auto pass = std::make_shared<SynchronisationPass>(SynchronisationPass::Arguments{
+        std::move(manifest), directory, std::move(sources), &progress, &caller, passStop.get_token()});
+    // Named first: GCC 12 destroys a lambda converted to std::function inside a co_await expression too early.
+    // The body is the pass's only owner, so the pass dies on the pass's own thread.
+    std::function<QCoro::Task<void>()> body = [pass = std::move(pass)] { return pass->run(); };
+    co_await WorkerThread::run(std::move(body), passStop);
+    co_return directory;
+}
+
+void DesktopAssetDownloader::stopAllPasses()
+{
+    WorkerThread::stopAll();
+}
+
+QUrl DesktopAssetDownloader::assetURL(const QString &url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    const bool accepted =
+        parsed.isValid() && !parsed.isRelative() && WrittenUrl::scheme(url) == QLatin1String("https") &&
+        WrittenUrl::host(url) == QLatin1String(BuildSettings::contentHost) &&
+        (parsed.port() == -1 || parsed.port() == 443) && parsed.userName().isEmpty() && parsed.password().isEmpty() &&
+        !parsed.hasFragment() && parsed.path(QUrl::FullyEncoded).startsWith(QLatin1String("/objects/"));
+    if (!accepted)
+        throw NetworkError(Kind::BadURL);
+    return parsed;
+}
+
+QCoro::Task<void> DesktopAssetDownloader::download(QUrl source, QString destination, qint64 maximumLength,
+                                                   std::stop_token token, std::function<void(qint64 size)> grown)
+{
+    TaskSupport::throwIfStopped(token);
+    QFile file(destination);
+    file.setObjectName(destination);
+    // NewOnly: a file already there is never overwritten or appended to. Unbuffered: each arriving piece
+    // goes straight to the file, no second copy in memory.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        throw FileSystemError(FileSystemError::Operation::Create, destination, errno);
+    auto removeDestination = qScopeGuard([&file] {
+        file.close();
+        file.remove();
+    });
+
+    {
+        ObjectFetch fetch(std::move(source), std::chrono::seconds(900), maximumLength, file, std::move(grown));
+        co_await fetch.run(token);
+    }
+
+    if (!file.flush())
+        throw FileWriteError(destination);
+    file.close();
+    removeDestination.dismiss();
+}
