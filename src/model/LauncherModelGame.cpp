@@ -55,8 +55,17 @@ public:
     explicit LogHandle(const QString &path)
     {
         // Created empty, an existing log truncated.
-        m_descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int opened = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         m_error = errno;
+        // Kept above the standard streams (a launcher started with one of them closed gets a low number), so
+        // that setting up the child's streams cannot overwrite it before it is duplicated onto them.
+        if (opened >= 0 && opened <= STDERR_FILENO) {
+            m_descriptor = ::fcntl(opened, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+            m_error = errno;
+            ::close(opened);
+        } else {
+            m_descriptor = opened;
+        }
     }
     ~LogHandle()
     {

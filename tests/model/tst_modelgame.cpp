@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 
 using namespace AssetFixture;
 
@@ -204,6 +205,24 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return model->message() == gameClosed; }, ModelFixture::operationDeadline));
             QCOMPARE(readFile(log), QByteArray("out-1\nerr-1\nout-2\nerr-2\n"));
         }
+    }
+
+    // A launcher started with its standard input closed gets low descriptor numbers for the files it opens;
+    // the child's streams must still be the log and the configuration.
+    void launcherWithoutStandardInput()
+    {
+        auto model = readyModel("exit");
+        QVERIFY(model);
+        const int savedInput = ::dup(STDIN_FILENO);
+        ::close(STDIN_FILENO);
+        model->launch();
+        const bool closed = QTest::qWaitFor([&] { return model->message() == gameClosed; }, 20000);
+        ::dup2(savedInput, STDIN_FILENO);
+        ::close(savedInput);
+        QVERIFY2(closed, qPrintable(model->message()));
+        QCOMPARE(readFile(data() + QLatin1Char('/') + ModelFixture::userId + QStringLiteral("/client.log")),
+                 QByteArray("out-1\nerr-1\nout-2\nerr-2\n"));
+        QVERIFY(QJsonDocument::fromJson(readFile(record("input"))).isObject());
     }
 
     void relativePathsAreTakenFromTheCurrentDirectory()
