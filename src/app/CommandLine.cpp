@@ -1,4 +1,4 @@
-#include "RunMode.h"
+#include "CommandLine.h"
 
 RunMode chooseRunMode(const QStringList &arguments)
 {
@@ -11,6 +11,6 @@ RunMode chooseRunMode(const QStringList &arguments)
 
 bool argumentsAskForProbe(const QStringList &arguments)
 {
-    return arguments.contains(QStringLiteral("--probe")) || arguments.contains(QStringLiteral("--launcher-ui-probe"))
-           || arguments.contains(QStringLiteral("--launcher-tests"));
+    return arguments.contains(QStringLiteral("--probe")) || arguments.contains(QStringLiteral("--launcher-ui-probe")) ||
+           arguments.contains(QStringLiteral("--launcher-tests"));
 }

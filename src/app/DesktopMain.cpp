@@ -2,13 +2,13 @@
 
 #include "BuildInformation.h"
 #include "BundleLocation.h"
+#include "CommandLine.h"
 #include "DesktopAssetDownloader.h"
 #include "DesktopProbe.h"
 #include "LauncherEnvironment.h"
 #include "LauncherRunMode.h"
 #include "MorvaneLauncher.h"
 #include "NetworkDefaults.h"
-#include "RunMode.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "LauncherRunMode.h"
 
-#include "RunMode.h"
+#include "CommandLine.h"
 
 #include <QMutex>
 

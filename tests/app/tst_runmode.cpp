@@ -1,5 +1,5 @@
 #include "BuildInformation.h"
-#include "RunMode.h"
+#include "CommandLine.h"
 
 #include <QTest>
 
@@ -28,8 +28,8 @@ private slots:
                                         << false;
         QTest::newRow("letter case") << QStringList{self, "--BUILD-INFO", "--Probe"} << RunMode::Windowed << false;
         QTest::newRow("own path is searched") << QStringList{"--probe"} << RunMode::DesktopProbe << true;
-        QTest::newRow("other arguments ignored") << QStringList{self, "-psn_0_1234", "--launcher-tests", "x"}
-                                                 << RunMode::Windowed << true;
+        QTest::newRow("other arguments ignored")
+            << QStringList{self, "-psn_0_1234", "--launcher-tests", "x"} << RunMode::Windowed << true;
     }
 
     void choosesMode()
@@ -46,10 +46,12 @@ private slots:
         QTest::addColumn<QString>("origin");
         QTest::addColumn<bool>("isDevelopment");
         QTest::addColumn<QByteArray>("line");
-        QTest::newRow("development") << "https://platform.morvane.test" << true
-                                     << QByteArray("{\"isDevelopment\":true,\"origin\":\"https:\\/\\/platform.morvane.test\"}\n");
+        QTest::newRow("development")
+            << "https://platform.morvane.test" << true
+            << QByteArray("{\"isDevelopment\":true,\"origin\":\"https:\\/\\/platform.morvane.test\"}\n");
         QTest::newRow("player") << "https://play.morvane.com:8443" << false
-                                << QByteArray("{\"isDevelopment\":false,\"origin\":\"https:\\/\\/play.morvane.com:8443\"}\n");
+                                << QByteArray(
+                                       "{\"isDevelopment\":false,\"origin\":\"https:\\/\\/play.morvane.com:8443\"}\n");
         QTest::newRow("quote in origin stays valid JSON")
             << "https://a\"b" << false << QByteArray("{\"isDevelopment\":false,\"origin\":\"https:\\/\\/a\\\"b\"}\n");
     }
