@@ -34,6 +34,18 @@ void FooterLink::focusOutEvent(QFocusEvent *event)
     QAbstractButton::focusOutEvent(event);
 }
 
+void FooterLink::enterEvent(QEnterEvent *event)
+{
+    update(); // the underline follows the pointer
+    QAbstractButton::enterEvent(event);
+}
+
+void FooterLink::leaveEvent(QEvent *event)
+{
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
 QSize FooterLink::sizeHint() const
 {
     const QFontMetrics metrics(font());

@@ -17,6 +17,9 @@ MorvaneLauncher::MorvaneLauncher(const LauncherViewSettings &settings, LauncherM
     // The window follows its content's size and the player cannot resize it.
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(m_view);
+    // The player starts by typing the user name, as in any sign-in window.
+    if (QWidget *first = m_view->findChild<QWidget *>(QStringLiteral("login-identity")))
+        first->setFocus();
 }
 
 void MorvaneLauncher::closeEvent(QCloseEvent *event)
