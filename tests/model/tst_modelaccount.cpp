@@ -1,4 +1,5 @@
 #include "ModelFixture.h"
+#include "PlatformError.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -153,6 +154,23 @@ private slots:
         QVERIFY(model->password().isEmpty() && model->passwordConfirmation().isEmpty());
         QCOMPARE(model->message(),
                  QStringLiteral("Hesabınız oluşturuldu. Oyunu başlatabilir veya hesap ayarlarınızı yapabilirsiniz."));
+    }
+
+    void factoryFailureKeepsTheForm()
+    {
+        LauncherModel model([](const QString &) -> std::shared_ptr<PlatformAPI> {
+            throw PlatformError(QStringLiteral("Invalid display language"));
+        });
+        model.setIdentity(QStringLiteral("ayse"));
+        model.setPassword(QStringLiteral("secret"));
+        model.setCode(QStringLiteral("123456"));
+        model.signIn();
+        QVERIFY(ModelFixture::waitIdle(model));
+        QVERIFY(model.failed());
+        QCOMPARE(model.message(), QStringLiteral("Invalid display language"));
+        QCOMPARE(model.password(), QStringLiteral("secret"));
+        QCOMPARE(model.code(), QStringLiteral("123456"));
+        QVERIFY(!model.api() && !model.account());
     }
 
     void signInNotAllowedChangesNothingButTheStatus()
