@@ -1,6 +1,7 @@
 // The real window against the development platform and the stand-in client, driven offscreen by the
 // widgets' identifiers only: sign in, switch two-step verification on and off, start and stop the game,
 // sign out.
+#include "AuthenticatorApp.h"
 #include "DevPlatformProcess.h"
 #include "MfaStatusLabel.h"
 #include "ModelTexts.h"
@@ -10,11 +11,9 @@
 #include "WindowFixture.h"
 
 #include <QClipboard>
-#include <QDateTime>
 #include <QDirIterator>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMessageAuthenticationCode>
 #include <QNetworkProxy>
 #include <QProcess>
 #include <QPushButton>
@@ -25,41 +24,6 @@ namespace {
 const QString password = QStringLiteral("a-long-test-password-1");
 constexpr int networkDeadline = 30000;
 constexpr int gameStartDeadline = 180000;
-
-QByteArray fromBase32(const QString &text)
-{
-    static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567");
-    QByteArray bytes;
-    quint32 buffer = 0;
-    int bits = 0;
-    for (const QChar character : text) {
-        const int value = alphabet.indexOf(character.toUpper());
-        if (value < 0)
-            continue;
-        buffer = (buffer << 5) | quint32(value);
-        bits += 5;
-        if (bits >= 8) {
-            bits -= 8;
-            bytes.append(char((buffer >> bits) & 0xff));
-        }
-    }
-    return bytes;
-}
-
-// The code an authenticator app shows now: HMAC-SHA-1 over the 30-second step, six digits.
-QString totp(const QString &base32Secret)
-{
-    const quint64 step = quint64(QDateTime::currentSecsSinceEpoch() / 30);
-    QByteArray counter(8, '\0');
-    for (int i = 0; i < 8; ++i)
-        counter[7 - i] = char((step >> (8 * i)) & 0xff);
-    const QByteArray mac =
-        QMessageAuthenticationCode::hash(counter, fromBase32(base32Secret), QCryptographicHash::Sha1);
-    const int offset = mac.at(mac.size() - 1) & 0x0f;
-    const quint32 binary = (quint32(quint8(mac[offset]) & 0x7f) << 24) | (quint32(quint8(mac[offset + 1])) << 16) |
-                           (quint32(quint8(mac[offset + 2])) << 8) | quint32(quint8(mac[offset + 3]));
-    return QStringLiteral("%1").arg(binary % 1000000, 6, 10, QLatin1Char('0'));
-}
 
 } // namespace
 
@@ -141,7 +105,7 @@ private slots:
         QVERIFY2(QString::fromUtf8(zbar.readAllStandardOutput()).contains(QStringLiteral("secret=") + secret),
                  "the QR code does not scan to the shown secret");
 
-        type(w, "mfa-enable-code", totp(secret));
+        type(w, "mfa-enable-code", AuthenticatorApp::code(secret));
         click(w, "enable-mfa");
         QTRY_VERIFY2_WITH_TIMEOUT(find(w, "dismiss-recovery-codes"), status(w), networkDeadline);
         QVERIFY(WindowFixture::find<MfaStatusLabel>(w, "mfa-status")->isOn());
