@@ -2,6 +2,7 @@
 // arguments, working directory, standard input and environment, writes to both output streams, and then
 // ends, waits for SIGTERM or ignores it, as the test tells it.
 #include "AssetFixture.h"
+#include "FileSystemError.h"
 #include "ModelFixture.h"
 #include "TaskRunner.h"
 
@@ -275,6 +276,24 @@ private slots:
         QCOMPARE(model->message(), clientStartFailed);
         QVERIFY(!model->running() && !model->game());
         QVERIFY(model->account());
+    }
+
+    void workingDirectoryThatCannotBeMade()
+    {
+        auto model = readyModel("exit", QStringLiteral("en"));
+        QVERIFY(model);
+        const QString workingDirectory = data() + QLatin1Char('/') + ModelFixture::userId;
+        QVERIFY(QDir().mkpath(data()));
+        QVERIFY(write(workingDirectory, "a file where the folder belongs"));
+        model->launch();
+        QVERIFY(ModelFixture::waitIdle(*model));
+        QVERIFY(model->failed());
+        // A text with the folder filled in is shown in the display language already.
+        const FileSystemError expected(FileSystemError::Operation::CreateDirectory, workingDirectory);
+        QCOMPARE(model->message(), expected.description([&](const QString &text) { return model->t(text); }));
+        QVERIFY(model->message().contains(workingDirectory));
+        QVERIFY(!model->running() && !model->game());
+        QVERIFY(!QFile::exists(record("arguments")));
     }
 
     void notSignedIn()
