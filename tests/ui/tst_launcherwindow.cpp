@@ -353,6 +353,28 @@ private slots:
         QVERIFY(QDir().mkpath(MORVANE_UI_RENDER_DIR));
         QVERIFY(image.save(QStringLiteral(MORVANE_UI_RENDER_DIR "/window-%1-%2.png").arg(code, mode)));
     }
+
+    // The status line busy, and failed with a long server text that wraps onto a second line.
+    void rendersTheStatusLine()
+    {
+        WindowFixture fixture;
+        auto window = fixture.makeWindow();
+        LauncherModel &model = window->view()->model();
+        model.setLocale(QStringLiteral("ru"));
+        model.setMessage(ModelTexts::authenticating);
+        model.setBusy(true);
+        QVERIFY(QDir().mkpath(MORVANE_UI_RENDER_DIR));
+        QVERIFY(WindowFixture::render(window->view()).save(MORVANE_UI_RENDER_DIR "/window-ru-busy.png"));
+        model.setBusy(false);
+        model.setFailed(true);
+        model.setMessage(QStringLiteral("Bu hesap geçici olarak kilitlendi; birkaç dakika sonra yeniden deneyin veya "
+                                        "parolanızı sıfırlayın."));
+        const QImage image = WindowFixture::render(window->view());
+        QVERIFY(image.save(MORVANE_UI_RENDER_DIR "/window-ru-failed.png"));
+        auto *status = WindowFixture::find<QLabel>(window.get(), "launcher-status");
+        QVERIFY(status->height() <= 40);
+        QVERIFY(status->heightForWidth(status->width()) <= status->height());
+    }
 };
 
 QTEST_MAIN(TestLauncherWindow)
