@@ -8,6 +8,8 @@
 #include "SegmentedControl.h"
 
 #include <QDesktopServices>
+#include <QFile>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -59,6 +61,15 @@ class TestLauncherControls : public QObject
 
 private slots:
     void initTestCase() { LauncherAppearance::install(QStringLiteral(MORVANE_BUNDLE_DIR "/Contents/Resources")); }
+
+    void typefaceComesFromTheBundle()
+    {
+        QVERIFY(QFile::exists(QStringLiteral(MORVANE_BUNDLE_DIR "/Contents/Resources/Fonts/Inter-Regular.otf")));
+        const QFont headline = LauncherTypography::font(TextStyle::headline);
+        QCOMPARE(QFontInfo(headline).family(), QStringLiteral("Inter"));
+        QCOMPARE(QFontInfo(headline).pixelSize(), 13);
+        QCOMPARE(headline.weight(), QFont::DemiBold);
+    }
 
     void segmentedControlSignalsOnlyThePlayersChange()
     {
