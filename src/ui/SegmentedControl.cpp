@@ -3,6 +3,7 @@
 #include "LauncherColors.h"
 #include "LauncherTypography.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -127,7 +128,7 @@ void SegmentedControl::paintEvent(QPaintEvent *)
         painter.drawText(textRect, Qt::AlignCenter, elided);
     }
 
-    if (hasFocus() && enabled) {
+    if (m_keyboardFocus && hasFocus() && enabled) {
         painter.setPen(QPen(LauncherColors::gold, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), trackRadius, trackRadius);
@@ -170,6 +171,18 @@ void SegmentedControl::keyPressEvent(QKeyEvent *event)
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+void SegmentedControl::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QWidget::focusInEvent(event);
+}
+
+void SegmentedControl::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QWidget::focusOutEvent(event);
 }
 
 int SegmentedControl::segmentAt(const QPoint &position) const
