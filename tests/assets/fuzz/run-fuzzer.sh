@@ -2,7 +2,9 @@
 # Builds one libFuzzer target of the assets layer with clang (the project itself builds with GCC, which
 # has no libFuzzer) and runs it briefly. Exit code 77 (skipped) when clang's fuzzer runtime is missing.
 # Usage: run-fuzzer.sh TARGET SOURCE_DIR WORK_DIR [libFuzzer options]
-# WORK_DIR/flags.rsp holds the include directories and definitions of the assets library (from CMake).
+# From CMake: WORK_DIR/flags.rsp holds the include directories and definitions of the assets library,
+# WORK_DIR/sources.rsp the sources of the assets and support libraries, WORK_DIR/libraries.rsp the libraries
+# they use beside Qt.
 set -eu
 target=$1
 source_dir=$2
@@ -19,20 +21,17 @@ echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char *, unsigned long
 
 assets=$source_dir/src/assets
 support=$source_dir/src/support
-sources="$source_dir/tests/assets/fuzz/fuzz_$target.cpp
-$assets/AssetAcceptance.cpp $assets/AssetContent.cpp $assets/AssetVerification.cpp $assets/DesktopAsset.cpp
-$assets/DesktopAssetManifest.cpp $assets/OpenFileReader.cpp $assets/Sha256.cpp $assets/WholeFileDigest.cpp
-$support/FileSystemError.cpp $support/JsonDecodingError.cpp $support/JsonObjectReader.cpp
-$support/LauncherError.cpp $support/NetworkError.cpp"
-
 binary=$work_dir/fuzz_$target
 # Rebuild only when a source, header or the flags are newer than the fuzzer.
-if [ ! -x "$binary" ] || [ -n "$(find "$assets" "$support" "$source_dir/tests/assets/fuzz" "$work_dir/flags.rsp" -newer "$binary" \
-        -name '*.[ch]*' | head -n 1)" ]; then
+if [ ! -x "$binary" ] || [ -n "$(find "$assets" "$support" "$source_dir/tests/assets/fuzz" "$work_dir"/*.rsp -newer "$binary" \
+        \( -name '*.[ch]*' -o -name '*.rsp' \) | head -n 1)" ]; then
+    # -fno-sanitize=function: clang 14 cannot emit that check's prologue data for the split parts of a
+    # coroutine ("Cannot represent a difference across sections").
     # shellcheck disable=SC2046,SC2086
-    "$clangxx" -std=c++20 -fPIC -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        @"$work_dir/flags.rsp" $sources \
-        $(pkg-config --libs Qt6Core Qt6Concurrent libcrypto) -o "$binary"
+    "$clangxx" -std=c++20 -fPIC -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize=function \
+        -fno-sanitize-recover=undefined \
+        @"$work_dir/flags.rsp" "$source_dir/tests/assets/fuzz/fuzz_$target.cpp" @"$work_dir/sources.rsp" \
+        @"$work_dir/libraries.rsp" $(pkg-config --libs Qt6Core Qt6Concurrent Qt6Network) -o "$binary"
 fi
 
 corpus=$work_dir/corpus_$target
