@@ -10,6 +10,9 @@ set(MORVANE_DISCORD_URL "https://discord.gg/morvane" CACHE STRING "Discord invit
 set(MORVANE_SHORT_VERSION "${PROJECT_VERSION}" CACHE STRING "Short version text (CFBundleShortVersionString)")
 set(MORVANE_BUILD_NUMBER "1" CACHE STRING "Build number text (CFBundleVersion)")
 
+# The application's reverse-DNS identity: bundle identifier, desktop entry and icon name.
+set(MORVANE_APPLICATION_ID com.morvane.desktop)
+
 if(NOT MORVANE_ORIGIN MATCHES "^https://[A-Za-z0-9.-]+(:[0-9]+)?$")
     message(FATAL_ERROR "MORVANE_ORIGIN must be an https origin without path or trailing '/', "
                         "for example -DMORVANE_ORIGIN=https://platform.example.com (got '${MORVANE_ORIGIN}')")

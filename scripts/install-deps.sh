@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qcoro-qt6-dev qt6-image-formats-plugins libgl-dev
     libssl-dev openssl libqrencode-dev libcpp-httplib-dev
     clang libclang-rt-14-dev
-    curl oathtool zbar-tools
+    curl oathtool zbar-tools desktop-file-utils
     fonts-dejavu-core fonts-inter xvfb xauth
 )
 

@@ -10,6 +10,8 @@
 #include "MorvaneLauncher.h"
 #include "NetworkDefaults.h"
 
+#include <morvane/BuildSettings.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
@@ -50,6 +52,8 @@ int runProbe(int argc, char **argv)
 int runWindowed(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Lets the desktop match the window to the installed desktop entry (its name, icon and launcher button).
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(BuildSettings::applicationId));
     NetworkDefaults::install();
     MorvaneLauncher launcher;
     launcher.show();
