@@ -223,6 +223,36 @@ private slots:
         QCOMPARE(scanned(image), otpauth);
     }
 
+    void rendersOnAnX11Display()
+    {
+        // A display server of the test's own; it picks a free display number and writes it on its output.
+        QProcess server;
+        server.start(QStandardPaths::findExecutable(QStringLiteral("Xvfb")),
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                      QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                      QStringLiteral("1280x1024x24")});
+        QVERIFY2(server.waitForStarted(10000), "Xvfb is needed (scripts/install-deps.sh installs it)");
+        QByteArray display;
+        while (!display.endsWith('\n') && server.waitForReadyRead(10000))
+            display += server.readAllStandardOutput();
+        QVERIFY2(display.endsWith('\n'), "Xvfb named no display");
+
+        const QString image = path(QStringLiteral("x11.png"));
+        QProcessEnvironment x11 = environment(image, QStringLiteral("mfa-enroll"), QStringLiteral("ru"));
+        x11.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        x11.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display.trimmed()));
+        const Run run = runLauncher(x11, {probeArgument});
+        server.terminate();
+        server.waitForFinished(10000);
+
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QByteArray("Launcher UI rendered: ru / mfa-enroll\n"));
+        const int height = naturalHeight(QStringLiteral("ru"), QStringLiteral("mfa-enroll"));
+        QCOMPARE(QImage(image, "PNG").size(), QSize(540, height));
+        QCOMPARE(readAll(image + QStringLiteral(".json")), expectedReport("ru", "mfa-enroll", height));
+        QCOMPARE(scanned(image), otpauth);
+    }
+
     void languageComesFromTheCatalogueOnly_data()
     {
         QTest::addColumn<QString>("variable");
