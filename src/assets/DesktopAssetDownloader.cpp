@@ -80,7 +80,7 @@ QFuture<bool> DesktopAssetDownloader::matchesInBackground(const QString &locatio
 QCoro::Task<QString> DesktopAssetDownloader::prepare(DesktopAssetManifest manifest, QString directory,
                                                      QString localDirectory, QStringList cachedDirectories,
                                                      Progress progress, std::optional<SessionConfiguration>,
-                                                     std::stop_token token)
+                                                     std::stop_token token, ByteProgress byteProgress)
 {
     // Before anything else: a refused manifest touches no file and reports nothing.
     AssetAcceptance::checkManifest(manifest);
@@ -94,10 +94,11 @@ QCoro::Task<QString> DesktopAssetDownloader::prepare(DesktopAssetManifest manife
     std::stop_source passStop;
     const std::stop_callback followOperation(token, [passStop]() mutable { passStop.request_stop(); });
 
-    // Progress is called on this thread through caller; both stay here, on this frame, until the pass has ended.
+    // The progress callbacks are called on this thread through caller; all stay here, on this frame, until the pass
+    // has ended.
     QObject caller;
     auto pass = std::make_shared<SynchronisationPass>(SynchronisationPass::Arguments{
-        std::move(manifest), directory, std::move(sources), &progress, &caller, passStop.get_token()});
+        std::move(manifest), directory, std::move(sources), &progress, &byteProgress, &caller, passStop.get_token()});
     // Named first: GCC 12 destroys a lambda converted to std::function inside a co_await expression too early.
     // The body is the pass's only owner, so the pass dies on the pass's own thread.
     std::function<QCoro::Task<void>()> body = [pass = std::move(pass)] { return pass->run(); };

@@ -2,6 +2,7 @@
 
 #include "DesktopAsset.h"
 #include "DesktopAssetManifest.h"
+#include "DownloadBytes.h"
 #include "SessionConfiguration.h"
 
 #include <QCoroTask>
@@ -43,22 +44,25 @@ public:
 
     // Receives the progress text of each selected entry ("3/120 · Music/theme.mp3").
     using Progress = std::function<void(const QString &text)>;
+    // Receives the byte progress of each download, at most ten times a second within one and always at its end.
+    using ByteProgress = std::function<void(const DownloadBytes &bytes)>;
 
     // Brings directory into line with the manifest and returns it unchanged. Call it from a thread with an
     // event loop (the main thread); it returns at once and the pass runs on a thread of its own, so the calling
     // thread never blocks. progress is called on the calling thread for every selected entry, and the pass
-    // waits until it has returned (or until a stop). sessionConfiguration is the basis of the pass's downloads;
-    // none of what it can hold applies to them (objects never carry cookies, nothing is cached), so absent and
-    // present are the same. Reuse sources are searched in
-    // order: localDirectory (when not empty; relative to the working directory), then cachedDirectories;
+    // waits until it has returned (or until a stop). byteProgress, when set, is called on the calling thread too,
+    // without the pass waiting; entries already in place, copied or empty download nothing and report no bytes.
+    // sessionConfiguration is the basis of the pass's downloads; none of what it can hold applies to them
+    // (objects never carry cookies, nothing is cached), so absent and present are the same. Reuse sources are
+    // searched in order: localDirectory (when not empty; relative to the working directory), then cachedDirectories;
     // they are only read. Every new file is written beside its target under a temporary name, verified (a
     // downloaded one while it arrives), and renamed over the target. A stop request ends the pass with NetworkError
     // Cancelled at the start of an entry, before a rename, or during a download. Other failures: NetworkError (manifest
     // and entry rules, download, a new file that does not match), FileSystemError, FileWriteError (the rename).
     static QCoro::Task<QString> prepare(DesktopAssetManifest manifest, QString directory, QString localDirectory,
                                         QStringList cachedDirectories, Progress progress,
-                                        std::optional<SessionConfiguration> sessionConfiguration,
-                                        std::stop_token token);
+                                        std::optional<SessionConfiguration> sessionConfiguration, std::stop_token token,
+                                        ByteProgress byteProgress = {});
 
     // Stops every pass still running and waits until its thread has ended. For the end of main, after the
     // event loop has stopped: a pass waiting for a progress call that loop will never make is released too.

@@ -51,7 +51,10 @@ void createEmptyFile(const QString &location)
 
 } // namespace
 
-SynchronisationPass::SynchronisationPass(Arguments arguments) : m_arguments(std::move(arguments)) {}
+SynchronisationPass::SynchronisationPass(Arguments arguments)
+    : m_arguments(std::move(arguments)), m_bytes([this](const DownloadBytes &bytes) { reportBytes(bytes); })
+{
+}
 
 QCoro::Task<void> SynchronisationPass::run()
 {
@@ -105,7 +108,11 @@ QCoro::Task<bool> SynchronisationPass::fillAndVerify(const DesktopAsset &asset, 
     // A downloaded file is verified while it is written, read back right behind the download, instead of in a
     // second pass over the whole file once it is complete.
     GrowingFileVerification verification(temporary, asset, chunkSize);
-    std::function<void(qint64)> grown = [&verification](qint64 size) { verification.grown(size); };
+    m_bytes.begin(asset.length);
+    std::function<void(qint64)> grown = [this, &verification](qint64 size) {
+        verification.grown(size);
+        m_bytes.grown(size);
+    };
     co_await DesktopAssetDownloader::download(source, temporary, asset.length, m_arguments.token, std::move(grown));
     co_return co_await verification.finish();
 }
@@ -126,4 +133,14 @@ QCoro::Task<void> SynchronisationPass::report(QString text)
     // A named function, not a lambda converted inside the await: GCC 12 destroys such a temporary early.
     std::function<void()> call = [progress = m_arguments.progress, text = std::move(text)] { (*progress)(text); };
     co_await TaskSupport::callOnThreadOf(m_arguments.caller, std::move(call), m_arguments.token);
+}
+
+void SynchronisationPass::reportBytes(const DownloadBytes &bytes) const
+{
+    if (!m_arguments.byteProgress || !*m_arguments.byteProgress)
+        return;
+    // Posted, not awaited: the download goes on while the caller shows its bytes. Posts reach caller in order,
+    // after the text progress of their entry; the pass ends before caller goes away.
+    QMetaObject::invokeMethod(
+        m_arguments.caller, [progress = m_arguments.byteProgress, bytes] { (*progress)(bytes); }, Qt::QueuedConnection);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DesktopAssetDownloader.h"
+#include "DownloadByteMeter.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -25,6 +26,8 @@ public:
         // The caller's callback and an object of the caller's thread. Both belong to the caller and outlive the
         // pass. The pass never calls the callback itself: it hands it to a call made on the caller's thread.
         const DesktopAssetDownloader::Progress *progress = nullptr;
+        // Optional like progress, and handed over the same way, but never waited for.
+        const DesktopAssetDownloader::ByteProgress *byteProgress = nullptr;
         QObject *caller = nullptr;
         // Ends the pass; it also releases a wait for a progress call.
         std::stop_token token;
@@ -43,7 +46,9 @@ private:
     // matches on the thread pool; a file that cannot be tested is a file that does not match.
     QCoro::Task<bool> matchesQuietly(const QString &location, const DesktopAsset &asset) const;
     QCoro::Task<void> report(QString text);
+    void reportBytes(const DownloadBytes &bytes) const;
 
     Arguments m_arguments;
     QSet<QString> m_seenPaths;
+    DownloadByteMeter m_bytes;
 };

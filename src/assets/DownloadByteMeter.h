@@ -1,0 +1,35 @@
+#pragma once
+
+#include "DownloadBytes.h"
+
+#include <chrono>
+#include <functional>
+
+// Counts the bytes of a pass's downloads for the caller's byte progress. Within a download it passes on at most
+// one report per interval, but always the first and the last, so a caller sees every download begin, and end at
+// exactly its length, without a report for each write. Lives on the pass's thread.
+class DownloadByteMeter
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    using Report = std::function<void(const DownloadBytes &bytes)>;
+    static constexpr std::chrono::milliseconds interval{100};
+
+    explicit DownloadByteMeter(Report report, std::function<Clock::time_point()> now = Clock::now);
+
+    // A download of an entry of length bytes begins; the one before it, if any, has ended.
+    void begin(qint64 length);
+    // The download's temporary file has grown to size bytes. A size that is no larger than one reported before,
+    // or larger than the entry (a body that cannot be the object, about to be refused), is not reported.
+    void grown(qint64 size);
+
+private:
+    Report m_report;
+    std::function<Clock::time_point()> m_now;
+    // Bytes of the downloads before the current one.
+    qint64 m_earlierDownloads = 0;
+    qint64 m_length = 0;
+    qint64 m_size = 0;
+    qint64 m_reportedSize = 0;
+    Clock::time_point m_reportedAt;
+};
