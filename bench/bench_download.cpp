@@ -138,10 +138,11 @@ double passSeconds(const DesktopAssetManifest &manifest, const QString &director
 double downloadSeconds(qint64 size, const QString &destination)
 {
     const QUrl source(QStringLiteral("https://cdn.morvane.test") + QString::fromLatin1(objectPath));
+    const auto session = DesktopAssetDownloader::downloadSession();
     QElapsedTimer timer;
     timer.start();
-    const auto outcome =
-        TaskRunner::run(DesktopAssetDownloader::download(source, destination, size, {}), std::chrono::minutes(30));
+    const auto outcome = TaskRunner::run(DesktopAssetDownloader::download(source, *session, destination, size, {}),
+                                         std::chrono::minutes(30));
     const double seconds = timer.nsecsElapsed() / 1e9;
     QFile::remove(destination);
     return outcome.succeeded() ? seconds : -1;

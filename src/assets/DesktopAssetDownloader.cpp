@@ -3,9 +3,7 @@
 #include "AssetAcceptance.h"
 #include "AssetContent.h"
 #include "FileSystemError.h"
-#include "FileWriteError.h"
 #include "NetworkError.h"
-#include "ObjectFetch.h"
 #include "OpenFileReader.h"
 #include "SynchronisationPass.h"
 #include "TaskSupport.h"
@@ -23,6 +21,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -124,28 +124,28 @@ QUrl DesktopAssetDownloader::assetURL(const QString &url)
     return parsed;
 }
 
-QCoro::Task<void> DesktopAssetDownloader::download(QUrl source, QString destination, qint64 maximumLength,
-                                                   std::stop_token token, std::function<void(qint64 size)> grown)
+std::unique_ptr<DownloadSession> DesktopAssetDownloader::downloadSession()
+{
+    return std::make_unique<DownloadSession>();
+}
+
+QCoro::Task<void> DesktopAssetDownloader::download(QUrl source, DownloadSession &session, QString destination,
+                                                   qint64 maximumLength, std::stop_token token,
+                                                   std::function<void(qint64 size)> grown)
 {
     TaskSupport::throwIfStopped(token);
-    QFile file(destination);
-    file.setObjectName(destination);
-    // NewOnly: a file already there is never overwritten or appended to. Unbuffered: each arriving piece
-    // goes straight to the file, no second copy in memory.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+    const QByteArray name = QFile::encodeName(destination);
+    // O_EXCL: a file already there is never overwritten or appended to.
+    const int descriptor = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0)
         throw FileSystemError(FileSystemError::Operation::Create, destination, errno);
-    auto removeDestination = qScopeGuard([&file] {
-        file.close();
-        file.remove();
+    bool stored = false;
+    const auto closeOrRemove = qScopeGuard([&] {
+        ::close(descriptor);
+        if (!stored)
+            ::unlink(name.constData());
     });
-
-    {
-        ObjectFetch fetch(std::move(source), std::chrono::seconds(900), maximumLength, file, std::move(grown));
-        co_await fetch.run(token);
-    }
-
-    if (!file.flush())
-        throw FileWriteError(destination);
-    file.close();
-    removeDestination.dismiss();
+    co_await session.fetch(std::move(source), descriptor, destination, maximumLength, std::move(token),
+                           std::move(grown));
+    stored = true;
 }

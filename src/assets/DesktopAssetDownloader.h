@@ -3,6 +3,7 @@
 #include "DesktopAsset.h"
 #include "DesktopAssetManifest.h"
 #include "DownloadBytes.h"
+#include "DownloadSession.h"
 #include "SessionConfiguration.h"
 
 #include <QCoroTask>
@@ -52,8 +53,9 @@ public:
     // thread never blocks. progress is called on the calling thread for every selected entry, and the pass
     // waits until it has returned (or until a stop). byteProgress, when set, is called on the calling thread too,
     // without the pass waiting; entries already in place, copied or empty download nothing and report no bytes.
-    // sessionConfiguration is the basis of the pass's downloads; none of what it can hold applies to them
-    // (objects never carry cookies, nothing is cached), so absent and present are the same. Reuse sources are
+    // sessionConfiguration would be the basis of the pass's download session; none of what it can hold applies to
+    // one (objects never carry cookies, nothing is cached, no credentials are offered), so absent and present are
+    // the same. Reuse sources are
     // searched in order: localDirectory (when not empty; relative to the working directory), then cachedDirectories;
     // they are only read. Every new file is written beside its target under a temporary name, verified (a
     // downloaded one while it arrives), and renamed over the target. A stop request ends the pass with NetworkError
@@ -72,13 +74,17 @@ public:
     // password or fragment, a path that begins with "/objects/"; a query is kept. Throws NetworkError BadURL.
     static QUrl assetURL(const QString &url);
 
-    // Fetches the object at source (a GET with a 900-second time-out and no header of our own) into a new
-    // file at destination (which must not exist yet), writing the body as it arrives. Only an HTTP 200 answer
-    // is stored; any other answer is NetworkError BadServerResponse, and a transport failure (a refused
-    // redirect is Cancelled) is passed on unchanged. A body longer than maximumLength is not read further:
-    // NetworkError CannotDecodeContent, since it cannot be the object. A stop request ends it with NetworkError
-    // Cancelled. On failure the destination is removed again. grown, when set, is told the destination's size
-    // after every write. Use it on a thread with an event loop.
-    static QCoro::Task<void> download(QUrl source, QString destination, qint64 maximumLength, std::stop_token token,
-                                      std::function<void(qint64 size)> grown = {});
+    // The session of one pass (see DownloadSession): built at the start of the pass, dropped at its end.
+    static std::unique_ptr<DownloadSession> downloadSession();
+
+    // Fetches the object at source (a GET with no header of our own) through session into a new file at
+    // destination (which must not exist yet), writing the body as it arrives. Only an HTTP 200 answer is
+    // stored; any other answer is NetworkError BadServerResponse, a redirect is Cancelled (its target never
+    // contacted), and a transport failure is passed on unchanged. A body longer than maximumLength is not read
+    // further: NetworkError CannotDecodeContent, since it cannot be the object. A stop request ends it with
+    // NetworkError Cancelled. On failure the destination is removed again. grown, when set, is told the
+    // destination's size after every write, on the session's transfer thread. Use it on a thread with an event
+    // loop.
+    static QCoro::Task<void> download(QUrl source, DownloadSession &session, QString destination, qint64 maximumLength,
+                                      std::stop_token token, std::function<void(qint64 size)> grown = {});
 };

@@ -58,6 +58,7 @@ SynchronisationPass::SynchronisationPass(Arguments arguments)
 
 QCoro::Task<void> SynchronisationPass::run()
 {
+    m_session = DesktopAssetDownloader::downloadSession();
     const QList<DesktopAsset> selected = AssetAcceptance::selectedEntries(m_arguments.manifest);
     for (qsizetype i = 0; i < selected.size(); ++i)
         co_await synchronise(selected[i], i + 1, selected.size());
@@ -113,7 +114,8 @@ QCoro::Task<bool> SynchronisationPass::fillAndVerify(const DesktopAsset &asset, 
         verification.grown(size);
         m_bytes.grown(size);
     };
-    co_await DesktopAssetDownloader::download(source, temporary, asset.length, m_arguments.token, std::move(grown));
+    co_await DesktopAssetDownloader::download(source, *m_session, temporary, asset.length, m_arguments.token,
+                                              std::move(grown));
     co_return co_await verification.finish();
 }
 

@@ -49,6 +49,7 @@ private:
     void reportBytes(const DownloadBytes &bytes) const;
 
     Arguments m_arguments;
+    std::unique_ptr<DownloadSession> m_session;
     QSet<QString> m_seenPaths;
     DownloadByteMeter m_bytes;
 };

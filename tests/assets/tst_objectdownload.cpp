@@ -34,6 +34,7 @@ class TestObjectDownload : public QObject
 
     std::unique_ptr<TestNetwork> m_network;
     std::unique_ptr<QTemporaryDir> m_directory;
+    std::unique_ptr<DownloadSession> m_session;
 
     ScriptedServer &cdn() { return m_network->cdn(); }
     QString destination() const { return m_directory->filePath(QStringLiteral("object.download-1")); }
@@ -41,7 +42,8 @@ class TestObjectDownload : public QObject
     TaskRunner::Outcome<void> fetch(qint64 maximumLength, std::stop_token token = {})
     {
         const QUrl source(QStringLiteral("https://cdn.morvane.test") + QString::fromLatin1(objectPath));
-        return TaskRunner::run(DesktopAssetDownloader::download(source, destination(), maximumLength, token));
+        return TaskRunner::run(
+            DesktopAssetDownloader::download(source, *m_session, destination(), maximumLength, token));
     }
 
 private slots:
@@ -55,6 +57,7 @@ private slots:
     {
         m_network->reset();
         m_directory = std::make_unique<QTemporaryDir>();
+        m_session = DesktopAssetDownloader::downloadSession();
     }
 
     void cleanupTestCase() { m_network.reset(); }
@@ -136,6 +139,37 @@ private slots:
         QVERIFY(!cdn().requests().isEmpty());
         for (const RecordedRequest &request : cdn().requests())
             QCOMPARE(request.target, objectPath);
+    }
+
+    // Headers, then nothing: no byte moves, and the fetch ends with the time-out.
+    void silentBodyTimesOut()
+    {
+        ScriptedAnswer stalled = respond(200, "test");
+        stalled.cut = ScriptedAnswer::Cut::Stall;
+        stalled.cutAfterBytes = 0;
+        cdn().setScript([stalled](const RecordedRequest &) { return stalled; });
+        m_session = std::make_unique<DownloadSession>(std::chrono::seconds(1));
+        const auto outcome = fetch(4);
+        QVERIFY(outcome.finished);
+        QCOMPARE(outcome.errorAs<NetworkError>()->kind(), Kind::TimedOut);
+        QVERIFY(!QFileInfo::exists(destination()));
+    }
+
+    // The content host may close a kept-alive connection while it is idle; the next object takes a new one.
+    void hostClosingAnIdleConnectionBetweenObjects()
+    {
+        ScriptedAnswer thenClose = respond(200, "test");
+        thenClose.cut = ScriptedAnswer::Cut::Drop;
+        thenClose.cutAfterBytes = 4;
+        cdn().setScript([thenClose](const RecordedRequest &) { return thenClose; });
+        for (int i = 0; i < 3; ++i) {
+            const auto outcome = fetch(4);
+            QVERIFY2(outcome.succeeded(), qPrintable(QString::number(i)));
+            QCOMPARE(AssetFixture::read(destination()), QByteArray("test"));
+            QVERIFY(QFile::remove(destination()));
+            QTest::qWait(50); // the close reaches the client while the connection is idle
+        }
+        QCOMPARE(cdn().requests().size(), 3);
     }
 
     void chunkedBodyIsDecoded()

@@ -164,6 +164,25 @@ private slots:
             QCOMPARE(inode(target(selected[i].path)), inodes[i]);
     }
 
+    // Every object of a pass comes over one connection: one tunnel through the proxy, one TLS handshake.
+    void objectsOfAPassShareOneTunnel()
+    {
+        QList<DesktopAsset> selected;
+        QList<QByteArray> objects;
+        for (int i = 0; i < 12; ++i) {
+            objects.append(content(20000 + i, char(i)));
+            selected.append(
+                describe(i == 0 ? QStringLiteral("tiledata.mul") : QStringLiteral("d/f%1.mul").arg(i), objects.last()));
+        }
+        serve(cdn(), objects);
+        m_network->proxy().clearTargets();
+        QVERIFY(prepare(manifestOf(selected)).succeeded());
+        QCOMPARE(cdn().requests().size(), selected.size());
+        QCOMPARE(m_network->proxy().targets(), QStringList{QStringLiteral("cdn.morvane.test:443")});
+        for (const DesktopAsset &asset : selected)
+            QVERIFY2(inPlace(language("tr"), asset), qPrintable(asset.path));
+    }
+
     void reusesOtherLanguagesAndDownloadsTheRest()
     {
         const QByteArray shared1 = content(3 * mib, 1);

@@ -1,0 +1,275 @@
+#include "DownloadSession.h"
+
+#include "FileWriteError.h"
+#include "NetworkError.h"
+
+#include <QCoroFuture>
+#include <QElapsedTimer>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <exception>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+
+using Kind = NetworkError::Kind;
+
+// Body bytes gathered before they are written: large writes keep the disk up with a fast network. Bytes that
+// have waited this long are written anyway, so that a slow or stalled body still reaches the file (and its
+// verification) as it arrives.
+constexpr qsizetype writeBlock = 1 << 20;
+constexpr qint64 longestWaitMs = 200;
+// What libcurl hands over per write at most (its largest receive buffer).
+constexpr long receiveBuffer = 512 * 1024;
+
+NetworkError failureOf(CURLcode code)
+{
+    switch (code) {
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return NetworkError(Kind::BadURL);
+    case CURLE_ABORTED_BY_CALLBACK:
+        return NetworkError(Kind::Cancelled);
+    case CURLE_OPERATION_TIMEDOUT:
+        return NetworkError(Kind::TimedOut);
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_PROXY: // the proxy refused the tunnel
+        return NetworkError(Kind::CannotConnectToHost);
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return NetworkError(Kind::SecureConnectionFailed);
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return NetworkError(Kind::ConnectionLost);
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_HTTP3:
+        return NetworkError(Kind::BadServerResponse);
+    case CURLE_BAD_CONTENT_ENCODING:
+        return NetworkError(Kind::CannotDecodeContent);
+    default:
+        return NetworkError(Kind::Other);
+    }
+}
+
+// Only a plain 200 is the object; a redirect is refused like every redirect of the launcher.
+NetworkError statusFailure(long status)
+{
+    return NetworkError(status >= 300 && status <= 399 ? Kind::Cancelled : Kind::BadServerResponse);
+}
+
+// The proxy Qt would use for url, in libcurl's form; empty for a direct connection.
+std::string proxyFor(const QUrl &url)
+{
+    const QList<QNetworkProxy> proxies = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
+    if (proxies.isEmpty())
+        return {};
+    const QNetworkProxy &proxy = proxies.first();
+    QString scheme;
+    switch (proxy.type()) {
+    case QNetworkProxy::HttpProxy:
+        scheme = QStringLiteral("http");
+        break;
+    case QNetworkProxy::Socks5Proxy:
+        scheme = QStringLiteral("socks5h");
+        break;
+    case QNetworkProxy::NoProxy:
+    case QNetworkProxy::DefaultProxy:
+    case QNetworkProxy::HttpCachingProxy:
+    case QNetworkProxy::FtpCachingProxy:
+        return {}; // none of these can tunnel TLS
+    }
+    QUrl address;
+    address.setScheme(scheme);
+    address.setHost(proxy.hostName());
+    address.setPort(proxy.port());
+    address.setUserName(proxy.user());
+    address.setPassword(proxy.password());
+    return address.toString(QUrl::FullyEncoded).toStdString();
+}
+
+// One fetch, shared by the callbacks on the transfer thread and the awaiting coroutine.
+struct Transfer
+{
+    CURL *curl = nullptr;
+    int descriptor = -1;
+    QString fileName;
+    qint64 maximumLength = 0;
+    std::stop_token token;
+    std::function<void(qint64)> grown;
+
+    QByteArray block;
+    QElapsedTimer sinceWrite;
+    qint64 received = 0;
+    qint64 written = 0;
+    // Why a callback ended the transfer; it wins over libcurl's own result.
+    std::exception_ptr failure;
+    CURLcode result = CURLE_OK;
+
+    bool flush()
+    {
+        for (qsizetype done = 0; done < block.size();) {
+            const ssize_t sent = ::write(descriptor, block.constData() + done, size_t(block.size() - done));
+            if (sent < 0 && errno == EINTR)
+                continue;
+            if (sent <= 0) {
+                failure = std::make_exception_ptr(FileWriteError(fileName));
+                return false;
+            }
+            done += sent;
+        }
+        written += block.size();
+        block.clear();
+        sinceWrite.start();
+        if (grown)
+            grown(written);
+        return true;
+    }
+};
+
+size_t receiveBody(char *data, size_t, size_t size, void *user)
+{
+    Transfer &transfer = *static_cast<Transfer *>(user);
+    long status = 0;
+    curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 200) {
+        transfer.failure = std::make_exception_ptr(statusFailure(status));
+        return CURL_WRITEFUNC_ERROR;
+    }
+    if (transfer.received + qint64(size) > transfer.maximumLength) {
+        // Cannot be the object: not a byte more is read.
+        transfer.failure = std::make_exception_ptr(NetworkError(Kind::CannotDecodeContent));
+        return CURL_WRITEFUNC_ERROR;
+    }
+    transfer.received += qint64(size);
+    transfer.block.append(data, qsizetype(size));
+    if (transfer.block.size() >= writeBlock && !transfer.flush())
+        return CURL_WRITEFUNC_ERROR;
+    return size;
+}
+
+// Called often during a transfer, and about once a second while nothing moves.
+int checkStopAndFlush(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    Transfer &transfer = *static_cast<Transfer *>(user);
+    if (transfer.token.stop_requested())
+        return 1;
+    if (!transfer.block.isEmpty() && transfer.sinceWrite.elapsed() >= longestWaitMs && !transfer.flush())
+        return 1;
+    return 0;
+}
+
+} // namespace
+
+struct DownloadSession::Handle
+{
+    CURL *curl = nullptr;
+    // The trusted roots, as PEM; empty: libcurl's own default store.
+    QByteArray roots;
+
+    Handle()
+    {
+        static std::once_flag initialised;
+        std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        curl = curl_easy_init();
+        for (const QSslCertificate &certificate : QSslConfiguration::defaultConfiguration().caCertificates())
+            roots += certificate.toPem();
+    }
+    ~Handle() { curl_easy_cleanup(curl); }
+};
+
+DownloadSession::DownloadSession(std::chrono::seconds inactivityTimeout)
+    : m_inactivityTimeout(inactivityTimeout), m_handle(std::make_unique<Handle>())
+{
+    m_transferThread.setMaxThreadCount(1);
+    m_transferThread.setExpiryTimeout(-1);
+}
+
+DownloadSession::~DownloadSession()
+{
+    m_transferThread.waitForDone();
+}
+
+QCoro::Task<void> DownloadSession::fetch(QUrl url, int descriptor, QString fileName, qint64 maximumLength,
+                                         std::stop_token token, std::function<void(qint64 size)> grown)
+{
+    if (token.stop_requested())
+        throw NetworkError(Kind::Cancelled);
+    if (!m_handle->curl)
+        throw NetworkError(Kind::Other);
+    Transfer transfer;
+    transfer.curl = m_handle->curl;
+    transfer.descriptor = descriptor;
+    transfer.fileName = std::move(fileName);
+    transfer.maximumLength = maximumLength;
+    transfer.token = std::move(token);
+    transfer.grown = std::move(grown);
+    transfer.block.reserve(writeBlock + receiveBuffer);
+    transfer.sinceWrite.start();
+
+    CURL *curl = m_handle->curl;
+    const QByteArray address = url.toEncoded();
+    const std::string proxy = proxyFor(url);
+    // The options of the handle persist between fetches; every one that matters is set again here.
+    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str()); // "" means no proxy, whatever the environment says
+    curl_easy_setopt(curl, CURLOPT_HTTPPROXYTUNNEL, 1L);
+    curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!m_handle->roots.isEmpty()) {
+        curl_blob roots{const_cast<char *>(m_handle->roots.constData()), size_t(m_handle->roots.size()),
+                        CURL_BLOB_NOCOPY};
+        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &roots);
+    }
+    const long inactivity = long(m_inactivityTimeout.count());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, inactivity);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, inactivity);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, receiveBuffer);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receiveBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkStopAndFlush);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+
+    // The transfer blocks, on the session's own thread; this coroutine waits without blocking its thread.
+    co_await QtConcurrent::run(&m_transferThread, [&transfer] {
+        transfer.result = curl_easy_perform(transfer.curl);
+        if (transfer.result == CURLE_OK && !transfer.failure)
+            transfer.flush();
+    });
+
+    if (transfer.failure)
+        std::rethrow_exception(transfer.failure);
+    if (transfer.result != CURLE_OK)
+        throw failureOf(transfer.result);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 200)
+        throw statusFailure(status);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stop_token>
+
+// The download session of one synchronisation pass: one libcurl handle, so that the connection to the content
+// host (and the tunnel through the proxy) is kept from one object to the next.
+//
+// Every fetch follows the system proxy as Qt reports it for the object's address (an HTTP proxy is asked for a
+// CONNECT tunnel; no proxy when Qt says none), verifies the peer against the roots of Qt's default TLS
+// configuration (the system store plus the build's extra roots), follows no redirect and keeps no cookies. The
+// request carries no header of the player's.
+//
+// Transfers block in libcurl, so they run on a thread the session keeps for them; the awaiting coroutine's
+// thread stays free. Use a session from one thread, one fetch at a time.
+class DownloadSession
+{
+public:
+    // A fetch fails with NetworkError TimedOut when no byte has moved for inactivityTimeout (whole seconds).
+    explicit DownloadSession(std::chrono::seconds inactivityTimeout = std::chrono::seconds(20));
+    ~DownloadSession();
+
+    DownloadSession(const DownloadSession &) = delete;
+    DownloadSession &operator=(const DownloadSession &) = delete;
+
+    // Fetches url and writes the body into descriptor (an open, empty file; fileName names it in errors),
+    // telling grown the file's size after every write. Only a 200 answer is written: a redirect (3xx) is
+    // NetworkError Cancelled and its target never contacted, any other status is BadServerResponse, and a body
+    // longer than maximumLength is CannotDecodeContent. A stop of token is Cancelled. Transport failures are
+    // NetworkError of their kind; a failed write is FileWriteError.
+    QCoro::Task<void> fetch(QUrl url, int descriptor, QString fileName, qint64 maximumLength, std::stop_token token,
+                            std::function<void(qint64 size)> grown);
+
+private:
+    struct Handle;
+
+    std::chrono::seconds m_inactivityTimeout;
+    std::unique_ptr<Handle> m_handle;
+    QThreadPool m_transferThread;
+};
