@@ -31,7 +31,7 @@ if [ ! -x "$binary" ] || [ -n "$(find "$assets" "$support" "$source_dir/tests/as
     "$clangxx" -std=c++20 -fPIC -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize=function \
         -fno-sanitize-recover=undefined \
         @"$work_dir/flags.rsp" "$source_dir/tests/assets/fuzz/fuzz_$target.cpp" @"$work_dir/sources.rsp" \
-        @"$work_dir/libraries.rsp" $(pkg-config --libs Qt6Core Qt6Concurrent Qt6Network) -o "$binary"
+        @"$work_dir/libraries.rsp" $(pkg-config --libs Qt6Core Qt6Concurrent Qt6Network libcurl) -o "$binary"
 fi
 
 corpus=$work_dir/corpus_$target
