@@ -1,5 +1,6 @@
 #include "AssetFixture.h"
 #include "DesktopAssetDownloader.h"
+#include "SupportTexts.h"
 #include "TaskRunner.h"
 #include "TestNetwork.h"
 
@@ -8,9 +9,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <unistd.h>
 
 using namespace AssetFixture;
 
@@ -239,6 +243,77 @@ private slots:
         const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
         QCOMPARE(lines.first(), QByteArray("1/5 \xc2\xb7 tiledata.mul"));
         QCOMPARE(lines.last(), QByteArray("threads 1"));
+    }
+
+    void dataDirectoryThatCannotTakeTheFile_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("fills up during a download") << false << SupportTexts::cannotWriteFile;
+        QTest::newRow("read-only") << true << SupportTexts::cannotCreateFile;
+    }
+
+    // The data directory is a small file system of its own (a size-limited tmpfs, mounted in a private mount
+    // namespace) that cannot take the new version of big.mul: the pass ends with the file-system error naming
+    // the file, and leaves the earlier file in place, the old big.mul intact and no temporary file behind.
+    void dataDirectoryThatCannotTakeTheFile()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(QString, failure);
+        if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+            QSKIP("needs root and unshare(1) to mount a small file system in a private mount namespace");
+
+        const QByteArray tileData = content(100 * 1024, 1);
+        const QByteArray big = content(2 * mib, 2);
+        const QByteArray oldBig = content(100 * 1024, 3);
+        const QList<DesktopAsset> entries = {describe(QStringLiteral("tiledata.mul"), tileData),
+                                             describe(QStringLiteral("big.mul"), big)};
+        serve(cdn(), {tileData, big});
+        const QString staging = m_root->filePath(QStringLiteral("staging"));
+        QVERIFY(write(staging + QStringLiteral("/tr/big.mul"), oldBig));
+        if (readOnly) // nothing to write for the first file: it is already in place
+            QVERIFY(write(staging + QStringLiteral("/tr/tiledata.mul"), tileData));
+        const QString manifestFile = m_root->filePath(QStringLiteral("manifest.json"));
+        QVERIFY(write(manifestFile, QJsonDocument(toJson(manifestOf(entries))).toJson()));
+        const QString data = m_root->filePath(QStringLiteral("data"));
+        const QString result = m_root->filePath(QStringLiteral("result"));
+        QVERIFY(QDir().mkpath(data) && QDir().mkpath(result));
+
+        // In the namespace: mount, fill with the staged files, run the pass, copy what it left out for checking.
+        const QString script =
+            QStringLiteral("mount -t tmpfs -o size=1m tmpfs \"$1\" && cp -a \"$2\"/. \"$1\"/ || exit 2\n"
+                           "if [ \"$7\" = ro ]; then mount -o remount,ro \"$1\" || exit 2; fi\n"
+                           "\"$3\" \"$4\" \"$1/tr\" \"$5\"; status=$?\n"
+                           "cp -a \"$1\"/. \"$6\"/ && exit $status\n");
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("https_proxy"),
+                           QStringLiteral("http://127.0.0.1:%1").arg(m_network->proxy().port()));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral("unshare"),
+                      {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                       QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), data, staging,
+                       QStringLiteral(MORVANE_ASSET_PASS_RUNNER), manifestFile, m_network->authority().authorityFile(),
+                       result, readOnly ? QStringLiteral("ro") : QStringLiteral("rw")});
+        QEventLoop loop;
+        connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(std::chrono::seconds(60), &loop, &QEventLoop::quit);
+        loop.exec();
+        QCOMPARE(process.state(), QProcess::NotRunning);
+        if (process.exitCode() == 2)
+            QSKIP("this machine does not let a test mount a file system of its own");
+        QCOMPARE(process.exitCode(), 1);
+
+        const QString bigTarget = data + QStringLiteral("/tr/big.mul");
+        const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
+        const QString last = QString::fromUtf8(lines.last());
+        const QString expectedStart = QStringLiteral("failed: ") + QString(failure).arg(bigTarget);
+        // The file named is the one being written: the temporary file beside big.mul.
+        QVERIFY2(last.startsWith(expectedStart), qPrintable(last));
+        QCOMPARE(read(result + QStringLiteral("/tr/tiledata.mul")), tileData);
+        QCOMPARE(read(result + QStringLiteral("/tr/big.mul")), oldBig);
+        QCOMPARE(temporaryFiles(result), QStringList());
     }
 
 private:
