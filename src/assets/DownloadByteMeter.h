@@ -4,10 +4,14 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+
+class QTimer;
 
 // Counts the bytes of a pass's downloads for the caller's byte progress. Within a download it passes on at most
 // one report per interval, but always the first and the last, so a caller sees every download begin, and end at
-// exactly its length, without a report for each write. Lives on the pass's thread.
+// exactly its length, without a report for each write. A size held back is reported when its interval is over,
+// so a download that stalls shows where it stands. Lives on the pass's thread, whose event loop runs its timer.
 class DownloadByteMeter
 {
 public:
@@ -16,6 +20,7 @@ public:
     static constexpr std::chrono::milliseconds interval{100};
 
     explicit DownloadByteMeter(Report report, std::function<Clock::time_point()> now = Clock::now);
+    ~DownloadByteMeter();
 
     // A download of an entry of length bytes begins; the one before it, if any, has ended.
     void begin(qint64 length);
@@ -24,8 +29,13 @@ public:
     void grown(qint64 size);
 
 private:
+    void send(Clock::time_point now);
+    void sendHeldBack();
+
     Report m_report;
     std::function<Clock::time_point()> m_now;
+    // Made on first use, so that it belongs to the thread the pass runs on.
+    std::unique_ptr<QTimer> m_heldBack;
     // Bytes of the downloads before the current one.
     qint64 m_earlierDownloads = 0;
     qint64 m_length = 0;

@@ -81,6 +81,7 @@ LauncherModel::LauncherModel(ApiFactory apiFactory, QObject *parent)
     m_locale = stored.toString();
     if (!LauncherLocale::names().contains(m_locale))
         setLocale(defaultLocale);
+    connect(&m_downloadRate, &DownloadRate::changed, this, &LauncherModel::changed);
 }
 
 LauncherModel::~LauncherModel() = default;
@@ -181,6 +182,14 @@ void LauncherModel::setMessage(const QString &message)
 void LauncherModel::setFailed(bool failed)
 {
     assign(m_failed, failed);
+}
+void LauncherModel::setDownloadBytes(const std::optional<DownloadBytes> &bytes)
+{
+    if (bytes)
+        m_downloadRate.record(bytes->passDownloaded);
+    else
+        m_downloadRate.clear();
+    assign(m_downloadBytes, bytes);
 }
 
 bool LauncherModel::canAuthenticate() const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AuthenticationMode.h"
+#include "DownloadBytes.h"
+#include "DownloadRate.h"
 #include "MFAEnrollment.h"
 #include "PlatformAccount.h"
 #include "SecurityTab.h"
@@ -99,6 +101,11 @@ public:
     void setMessage(const QString &message);
     bool failed() const { return m_failed; }
     void setFailed(bool failed);
+    // Byte progress of the game data download running now; absent while none runs.
+    const std::optional<DownloadBytes> &downloadBytes() const { return m_downloadBytes; }
+    void setDownloadBytes(const std::optional<DownloadBytes> &bytes);
+    // That download's speed over the last few seconds in bytes per second; absent until it can be told.
+    std::optional<qint64> downloadRate() const { return m_downloadRate.bytesPerSecond(); }
 
     // Members that are not observed.
 
@@ -213,6 +220,8 @@ private:
     bool m_running = false;
     QString m_message;
     bool m_failed = false;
+    std::optional<DownloadBytes> m_downloadBytes;
+    DownloadRate m_downloadRate;
 
     std::unique_ptr<GameProcess, GameRelease> m_game;
     std::shared_ptr<PlatformAPI> m_api;

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -112,8 +113,21 @@ QCoro::Task<void> LauncherModel::start(std::stop_token token)
     DesktopAssetDownloader::Progress progress = [self](const QString &text) {
         if (self)
             self->setMessage(self->t(ModelTexts::preparingGameFiles) + QLatin1Char(' ') + text);
+        // A new entry: the download before it, if any, has ended, and this one may need none.
+        if (self && self->downloadBytes())
+            self->setDownloadBytes(std::nullopt);
     };
-    const QByteArray configuration = co_await api->launchData(directory, std::move(progress), token);
+    DesktopAssetDownloader::ByteProgress byteProgress = [self](const DownloadBytes &bytes) {
+        if (self)
+            self->setDownloadBytes(bytes);
+    };
+    // However the game data step ends, no download is running after it.
+    const auto forgetBytes = qScopeGuard([self] {
+        if (self && self->downloadBytes())
+            self->setDownloadBytes(std::nullopt);
+    });
+    const QByteArray configuration =
+        co_await api->launchData(directory, std::move(progress), token, std::move(byteProgress));
     TaskSupport::throwIfStopped(token);
     if (!self)
         throw NetworkError(NetworkError::Kind::Cancelled);

@@ -71,11 +71,12 @@ public:
     QCoro::Task<void> disableMFA(QString password, QString code, std::stop_token token = {});
 
     // Game session and launch data: announces the game start, brings the display language's game data below
-    // directory/Assets up to date (progress is handed to the synchroniser), opens a game session (gameID),
-    // cross-checks the desktop connection configuration and returns the launch configuration of the native
-    // client as compact JSON. Needs a signed-in client.
+    // directory/Assets up to date (progress and byteProgress are handed to the synchroniser), opens a game
+    // session (gameID), cross-checks the desktop connection configuration and returns the launch configuration
+    // of the native client as compact JSON. Needs a signed-in client.
     QCoro::Task<QByteArray> launchData(QString directory, DesktopAssetDownloader::Progress progress,
-                                       std::stop_token token = {});
+                                       std::stop_token token = {},
+                                       DesktopAssetDownloader::ByteProgress byteProgress = {});
 
     // Where launchData reads the version of a display language's pack; the running bundle's packs unless set.
     using PackVersionSource = std::function<std::optional<QString>(const QString &code)>;

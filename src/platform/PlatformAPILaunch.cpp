@@ -143,7 +143,8 @@ std::optional<QString> PlatformAPI::packVersion() const
 }
 
 QCoro::Task<QByteArray> PlatformAPI::launchData(QString directory, DesktopAssetDownloader::Progress progress,
-                                                std::stop_token token)
+                                                std::stop_token token,
+                                                DesktopAssetDownloader::ByteProgress byteProgress)
 {
     const std::shared_ptr<PlatformAPI> self = shared_from_this();
     if (!m_account || m_csrf.isEmpty())
@@ -166,8 +167,9 @@ QCoro::Task<QByteArray> PlatformAPI::launchData(QString directory, DesktopAssetD
     QStringList cachedDirectories;
     for (const QString &code : std::as_const(otherCodes))
         cachedDirectories.append(assets.filePath(code));
-    const QString gameDirectory = co_await DesktopAssetDownloader::prepare(
-        manifest, assets.filePath(m_locale), QString(), cachedDirectories, std::move(progress), std::nullopt, token);
+    const QString gameDirectory =
+        co_await DesktopAssetDownloader::prepare(manifest, assets.filePath(m_locale), QString(), cachedDirectories,
+                                                 std::move(progress), std::nullopt, token, std::move(byteProgress));
 
     const QJsonObject gameSession = co_await request(QStringLiteral("api/play"), playBody(m_locale, false), token);
     const std::optional<QString> gameSessionId = textOf(gameSession, QLatin1String("id"));

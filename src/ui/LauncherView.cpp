@@ -4,6 +4,7 @@
 #include "AuthenticationPanel.h"
 #include "BundleLocation.h"
 #include "BusyIndicator.h"
+#include "DownloadIndicator.h"
 #include "InfoPlist.h"
 #include "LauncherAppearance.h"
 #include "LauncherCard.h"
@@ -97,12 +98,20 @@ LauncherView::LauncherView(const LauncherViewSettings &settings, LauncherModel::
     statusRow->setSpacing(10);
     m_activity = new BusyIndicator(status);
     statusRow->addWidget(m_activity, 0, Qt::AlignTop);
+    m_download = std::make_unique<DownloadStatus>(status);
+    statusRow->addWidget(m_download->indicator(), 0, Qt::AlignTop);
     m_status = LauncherControls::label(TextStyle::callout, LauncherControls::Tone::secondary, status);
     m_status->setObjectName(QStringLiteral("launcher-status"));
     m_status->setWordWrap(true);
     m_status->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     m_status->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    statusRow->addWidget(m_status, 1, Qt::AlignTop);
+    // The download's caption goes under the status text.
+    auto *statusTexts = new QVBoxLayout;
+    statusTexts->setSpacing(2);
+    statusTexts->addWidget(m_status);
+    statusTexts->addWidget(m_download->caption());
+    statusTexts->addStretch();
+    statusRow->addLayout(statusTexts, 1);
     rows->addWidget(status);
 
     rows->addWidget(divider(this));
@@ -141,7 +150,8 @@ void LauncherView::redrawContent()
 
     redrawCard();
 
-    m_activity->setVisible(m_model.busy());
+    const bool downloading = m_download->redraw(m_model, m_status);
+    m_activity->setVisible(m_model.busy() && !downloading);
     LauncherControls::setText(m_status, t(m_model.message()));
     LauncherControls::setColour(m_status, m_model.failed() ? LauncherColors::failure : LauncherColors::secondaryLabel);
 }

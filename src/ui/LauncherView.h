@@ -1,11 +1,14 @@
 #pragma once
 
+#include "DownloadStatus.h"
 #include "LauncherFooter.h"
 #include "LauncherModel.h"
 
 #include <QColor>
 #include <QImage>
 #include <QWidget>
+
+#include <memory>
 
 class BusyIndicator;
 class LauncherCard;
@@ -69,6 +72,7 @@ private:
     SegmentedControl *m_languageSelector;
     LauncherCard *m_card;
     BusyIndicator *m_activity;
+    std::unique_ptr<DownloadStatus> m_download;
     QLabel *m_status;
     // A redraw can assign model members (the panels' change side effects); their notifications are folded
     // into one more pass instead of a nested redraw.

@@ -86,6 +86,22 @@ private slots:
         QCOMPARE(reported, reports);
     }
 
+    // A download that stalls right after a write held back still shows how far it came, once its interval is over.
+    void heldBackSizeIsReportedWhenItsIntervalIsOver()
+    {
+        QList<DownloadBytes> reported;
+        DownloadByteMeter meter([&reported](const DownloadBytes &bytes) { reported.append(bytes); });
+        meter.begin(1000);
+        meter.grown(100);
+        meter.grown(200);
+        meter.grown(300);
+        QCOMPARE(reported, (QList<DownloadBytes>{{100, 1000, 100, 900}}));
+        QVERIFY(QTest::qWaitFor([&reported] { return reported.size() == 2; }, 1000));
+        QCOMPARE(reported.last(), (DownloadBytes{300, 1000, 300, 700}));
+        QTest::qWait(2 * int(DownloadByteMeter::interval.count()));
+        QCOMPARE(reported.size(), 2);
+    }
+
     // In place, copied from another language, empty, and two downloads: bytes come for the downloads only, on the
     // calling thread, each after its entry's text and rising to exactly its length.
     void passReportsItsDownloadsOnly()

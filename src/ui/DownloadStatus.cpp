@@ -1,0 +1,49 @@
+#include "DownloadStatus.h"
+
+#include "DownloadIndicator.h"
+#include "LauncherControls.h"
+#include "LauncherModel.h"
+
+#include <QLabel>
+#include <QLocale>
+
+namespace {
+
+QString size(qint64 bytes, const QLocale &locale)
+{
+    // Binary multiples under the names players know ("MB"), translated where the language has its own.
+    return locale.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+} // namespace
+
+DownloadStatus::DownloadStatus(QWidget *parent)
+    : m_indicator(new DownloadIndicator(parent)),
+      m_caption(LauncherControls::label(TextStyle::caption2, LauncherControls::Tone::secondary, parent))
+{
+    m_caption->setObjectName(QStringLiteral("launcher-download-bytes"));
+    m_indicator->hide();
+    m_caption->hide();
+}
+
+bool DownloadStatus::redraw(const LauncherModel &model, QLabel *status)
+{
+    const std::optional<DownloadBytes> &bytes = model.downloadBytes();
+    m_indicator->setVisible(bytes.has_value());
+    m_caption->setVisible(bytes.has_value());
+    status->setMaximumHeight(bytes ? status->fontMetrics().lineSpacing() : QWIDGETSIZE_MAX);
+    if (!bytes)
+        return false;
+    m_indicator->setProgress(bytes->written, bytes->length);
+    LauncherControls::setText(m_caption, captionText(*bytes, model.downloadRate(), QLocale(model.locale())));
+    return true;
+}
+
+QString DownloadStatus::captionText(const DownloadBytes &bytes, std::optional<qint64> bytesPerSecond,
+                                    const QLocale &locale)
+{
+    QString text = size(bytes.written, locale) + QStringLiteral(" / ") + size(bytes.length, locale);
+    if (bytesPerSecond)
+        text += QStringLiteral(" \u00b7 ") + size(*bytesPerSecond, locale) + QStringLiteral("/s");
+    return text;
+}

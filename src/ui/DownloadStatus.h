@@ -1,0 +1,37 @@
+#pragma once
+
+#include "DownloadBytes.h"
+
+#include <QString>
+
+#include <optional>
+
+class DownloadIndicator;
+class LauncherModel;
+class QLabel;
+class QLocale;
+class QWidget;
+
+// What the status line shows of a running game data download: the determinate indicator and, under the status
+// text, a caption of the bytes and the speed. Both are hidden, and take no room, while no download runs.
+class DownloadStatus
+{
+public:
+    // The widgets are children of parent; the view places them in its status row.
+    explicit DownloadStatus(QWidget *parent);
+
+    DownloadIndicator *indicator() const { return m_indicator; }
+    QLabel *caption() const { return m_caption; }
+
+    // Follows the model; whether a download is shown. The status text keeps one line meanwhile, so that it and
+    // the caption fit the row's height.
+    bool redraw(const LauncherModel &model, QLabel *status);
+
+    // "<done> / <total> · <speed>/s" in the language's number and size format; without the speed while it is
+    // not known yet.
+    static QString captionText(const DownloadBytes &bytes, std::optional<qint64> bytesPerSecond, const QLocale &locale);
+
+private:
+    DownloadIndicator *m_indicator;
+    QLabel *m_caption;
+};
