@@ -1,13 +1,13 @@
 #include "LeanContentHost.h"
 
+#include "Loopback.h"
+
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <memory>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,51 +19,6 @@ constexpr long sendBlock = 256 * 1024;
 const QByteArray objectRequest = "GET /objects/benchmark ";
 const QByteArray tunnelRequest = "CONNECT cdn.morvane.test:443 ";
 
-// A listening socket on a free port of 127.0.0.1; -1 on failure.
-int listenOnLoopback(quint16 &port)
-{
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener < 0)
-        return -1;
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 16) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
-        ::close(listener);
-        return -1;
-    }
-    port = ntohs(address.sin_port);
-    return listener;
-}
-
-bool sendAll(int socket, const char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t sent = ::send(socket, data, size, MSG_NOSIGNAL);
-        if (sent <= 0)
-            return false;
-        data += sent;
-        size -= size_t(sent);
-    }
-    return true;
-}
-
-// Reads a request head (up to the empty line) from a plain socket, one byte at a time so that nothing of the
-// tunnelled stream behind it is consumed.
-QByteArray readHead(int socket)
-{
-    QByteArray head;
-    char byte = 0;
-    while (head.size() < 8192 && !head.endsWith("\r\n\r\n")) {
-        if (::recv(socket, &byte, 1, 0) != 1)
-            return {};
-        head.append(byte);
-    }
-    return head;
-}
-
 // Copies bytes from one socket to the other in large pieces until the sending side ends its stream; then ends
 // the stream on the other side.
 void relay(int from, int to)
@@ -71,7 +26,7 @@ void relay(int from, int to)
     const auto buffer = std::make_unique_for_overwrite<char[]>(size_t(relayBlock));
     for (;;) {
         const ssize_t received = ::recv(from, buffer.get(), size_t(relayBlock), 0);
-        if (received <= 0 || !sendAll(to, buffer.get(), size_t(received)))
+        if (received <= 0 || !Loopback::sendAll(to, buffer.get(), size_t(received)))
             break;
     }
     ::shutdown(to, SHUT_WR);
@@ -99,8 +54,8 @@ LeanContentHost::LeanContentHost(qint64 objectSize, const QByteArray &certificat
     if (!identity)
         return;
 
-    m_objectListener = listenOnLoopback(m_objectPort);
-    m_proxyListener = listenOnLoopback(m_proxyPort);
+    m_objectListener = Loopback::listenOnFreePort(m_objectPort);
+    m_proxyListener = Loopback::listenOnFreePort(m_proxyPort);
     if (m_objectListener < 0 || m_proxyListener < 0) {
         m_proxyPort = 0;
         return;
@@ -180,26 +135,20 @@ void LeanContentHost::answer(int connection)
 
 void LeanContentHost::tunnel(int client)
 {
-    const QByteArray head = readHead(client);
+    const QByteArray head = Loopback::readHead(client);
     if (!head.startsWith(tunnelRequest)) {
         const char refusal[] = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        sendAll(client, refusal, sizeof refusal - 1);
+        Loopback::sendAll(client, refusal, sizeof refusal - 1);
         return;
     }
-    const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(m_objectPort);
-    if (server < 0 || ::connect(server, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    const int server = Loopback::connectTo(m_objectPort);
+    if (server < 0) {
         const char failure[] = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        sendAll(client, failure, sizeof failure - 1);
-        if (server >= 0)
-            ::close(server);
+        Loopback::sendAll(client, failure, sizeof failure - 1);
         return;
     }
     const char established[] = "HTTP/1.1 200 Connection established\r\n\r\n";
-    if (sendAll(client, established, sizeof established - 1)) {
+    if (Loopback::sendAll(client, established, sizeof established - 1)) {
         std::thread upstream([client, server] { relay(client, server); });
         relay(server, client);
         upstream.join();

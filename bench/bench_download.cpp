@@ -13,6 +13,7 @@
 #include "DesktopAssetManifest.h"
 #include "LeanContentHost.h"
 #include "NetworkDefaults.h"
+#include "ProcessMemory.h"
 #include "ScriptedServer.h"
 #include "Sha256.h"
 #include "TaskRunner.h"
@@ -86,26 +87,6 @@ double processorSeconds(int who)
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-qint64 statusValue(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// Resets the peak resident size to the current one, so that VmHWM afterwards is the peak of what follows.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 double curlSeconds(quint16 proxyPort, const QString &caFile, const QString &output)
 {
     QElapsedTimer timer;
@@ -122,14 +103,14 @@ double curlSeconds(quint16 proxyPort, const QString &caFile, const QString &outp
 
 double passSeconds(const DesktopAssetManifest &manifest, const QString &directory, qint64 &peakKiB)
 {
-    resetPeak();
+    ProcessMemory::resetPeak();
     QElapsedTimer timer;
     timer.start();
     const auto outcome =
         TaskRunner::run(DesktopAssetDownloader::prepare(manifest, directory, QString(), {}, {}, std::nullopt, {}),
                         std::chrono::minutes(30));
     const double seconds = timer.nsecsElapsed() / 1e9;
-    peakKiB = statusValue("VmHWM:");
+    peakKiB = ProcessMemory::peakKiB();
     QFile::remove(directory + QStringLiteral("/tiledata.mul"));
     return outcome.succeeded() ? seconds : -1;
 }
@@ -177,8 +158,8 @@ int main(int argc, char *argv[])
                                         mib, {describe(size)});
     QTemporaryDir directory(QDir::currentPath() + QStringLiteral("/bench-download-XXXXXX"));
 
-    resetPeak();
-    const qint64 idleKiB = statusValue("VmHWM:");
+    ProcessMemory::resetPeak();
+    const qint64 idleKiB = ProcessMemory::peakKiB();
     double bestCurl = 1e9;
     double bestPass = 1e9;
     QList<double> roundRatios;

@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qcoro-qt6-dev qt6-image-formats-plugins libgl-dev
     libssl-dev openssl libqrencode-dev libcpp-httplib-dev libcurl4-openssl-dev
     clang libclang-rt-14-dev
-    curl oathtool zbar-tools desktop-file-utils
+    curl nginx-light oathtool zbar-tools desktop-file-utils
     fonts-dejavu-core fonts-inter xvfb xauth
 )
 

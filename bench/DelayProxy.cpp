@@ -1,0 +1,132 @@
+#include "DelayProxy.h"
+
+#include "Loopback.h"
+
+#include <QByteArray>
+
+#include <condition_variable>
+#include <deque>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const QByteArray tunnelRequest = "CONNECT cdn.morvane.test:443 ";
+constexpr size_t pieceSize = 256 * 1024;
+
+// Forwards what arrives on from to to, each piece delay after it arrived, until from ends its stream; then ends
+// the stream on to. Reading never waits for the delayed writes, so the delay adds latency and takes no rate.
+void relayDelayed(int from, int to, std::chrono::milliseconds delay)
+{
+    struct Piece
+    {
+        Clock::time_point due;
+        QByteArray bytes; // empty: the end of the stream
+    };
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<Piece> pieces;
+    std::thread writer([&] {
+        bool open = true;
+        for (;;) {
+            Piece piece;
+            {
+                std::unique_lock lock(mutex);
+                arrived.wait(lock, [&] { return !pieces.empty(); });
+                piece = std::move(pieces.front());
+                pieces.pop_front();
+            }
+            std::this_thread::sleep_until(piece.due);
+            if (piece.bytes.isEmpty())
+                break;
+            open = open && Loopback::sendAll(to, piece.bytes.constData(), size_t(piece.bytes.size()));
+        }
+        ::shutdown(to, SHUT_WR);
+    });
+    QByteArray buffer(qsizetype(pieceSize), Qt::Uninitialized);
+    for (;;) {
+        const ssize_t received = ::recv(from, buffer.data(), pieceSize, 0);
+        Piece piece{Clock::now() + delay, received > 0 ? buffer.left(received) : QByteArray()};
+        {
+            const std::lock_guard lock(mutex);
+            pieces.push_back(std::move(piece));
+        }
+        arrived.notify_one();
+        if (received <= 0)
+            break;
+    }
+    writer.join();
+}
+
+} // namespace
+
+DelayProxy::DelayProxy(quint16 targetPort, std::chrono::milliseconds delay) : m_targetPort(targetPort), m_delay(delay)
+{
+    m_listener = Loopback::listenOnFreePort(m_port);
+    if (m_listener < 0) {
+        m_port = 0;
+        return;
+    }
+    m_acceptor = std::thread([this] { serve(); });
+}
+
+DelayProxy::~DelayProxy()
+{
+    m_stopping = true;
+    if (m_listener >= 0)
+        ::shutdown(m_listener, SHUT_RDWR); // wakes the thread waiting in accept()
+    if (m_acceptor.joinable())
+        m_acceptor.join();
+    if (m_listener >= 0)
+        ::close(m_listener);
+    // Each tunnel ends when its client closes its side.
+    for (std::thread &tunnel : m_tunnels)
+        tunnel.join();
+}
+
+void DelayProxy::serve()
+{
+    while (!m_stopping) {
+        const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            continue;
+        const std::lock_guard lock(m_mutex);
+        m_tunnels.emplace_back([this, client] {
+            tunnel(client);
+            ::close(client);
+        });
+    }
+}
+
+void DelayProxy::tunnel(int client)
+{
+    if (!Loopback::readHead(client).startsWith(tunnelRequest)) {
+        const char refusal[] = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        Loopback::sendAll(client, refusal, sizeof refusal - 1);
+        return;
+    }
+    const int server = Loopback::connectTo(m_targetPort);
+    // Every piece goes out when it is due, not when the previous one has been acknowledged.
+    const int noDelay = 1;
+    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    if (server >= 0)
+        ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    if (server < 0) {
+        const char failure[] = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        Loopback::sendAll(client, failure, sizeof failure - 1);
+        return;
+    }
+    // The CONNECT exchange is a round trip over the same distance.
+    std::this_thread::sleep_for(2 * m_delay);
+    const char established[] = "HTTP/1.1 200 Connection established\r\n\r\n";
+    if (Loopback::sendAll(client, established, sizeof established - 1)) {
+        std::thread upstream([this, client, server] { relayDelayed(client, server, m_delay); });
+        relayDelayed(server, client, m_delay);
+        upstream.join();
+    }
+    ::close(server);
+}

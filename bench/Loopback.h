@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <cstddef>
+
+// Plain sockets on 127.0.0.1 for the benchmarks' servers and proxies.
+namespace Loopback {
+
+// A listening socket on a free port of 127.0.0.1 (its number in port); -1 on failure.
+int listenOnFreePort(quint16 &port);
+
+// A socket connected to 127.0.0.1:port; -1 on failure.
+int connectTo(quint16 port);
+
+bool sendAll(int socket, const char *data, size_t size);
+
+// Reads a request head (up to the empty line) from a plain socket, one byte at a time so that nothing of the
+// tunnelled stream behind it is consumed.
+QByteArray readHead(int socket);
+
+} // namespace Loopback

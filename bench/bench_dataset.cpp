@@ -1,0 +1,184 @@
+// Data set benchmark: many small objects and one large one fetched through the synchronisation pass, against one
+// curl invocation fetching the same addresses in order (curl keeps its connection from one address to the next).
+//
+//     bench_dataset [SMALL_COUNT] [LARGE_MIB] [DELAYS_MS]      defaults: 2000 256 0,20
+//
+// nginx serves the objects (SMALL_COUNT of 16 KiB, one of LARGE_MIB) over TLS on loopback, behind a CONNECT proxy
+// that holds every forwarded piece for the delay in each direction (a content host that far away). The proxy runs
+// in a child process (this program started with --proxy), so that the memory measured here is the pass's alone.
+// For each delay and each set it prints curl's time, the pass's (verification included), the ratio curl/pass and
+// the pass's peak memory over the idle baseline. Goals: small objects at 20 ms >= 0.9, the large object >= 1.0,
+// peak memory under 64 MiB above idle.
+#include "DelayProxy.h"
+#include "DesktopAssetDownloader.h"
+#include "NetworkDefaults.h"
+#include "NginxHost.h"
+#include "ProcessMemory.h"
+#include "Sha256.h"
+#include "TaskRunner.h"
+#include "TestCertificateAuthority.h"
+#include "TestNetwork.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 mib = 1048576;
+
+int serveProxy(quint16 targetPort, int delayMs)
+{
+    const DelayProxy proxy(targetPort, std::chrono::milliseconds(delayMs));
+    if (proxy.port() == 0)
+        return 1;
+    std::printf("%u\n", proxy.port());
+    std::fflush(stdout);
+    // Serves until the measuring process closes our standard input.
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, qApp, [] {
+        char byte;
+        if (::read(STDIN_FILENO, &byte, 1) <= 0)
+            QCoreApplication::quit();
+    });
+    return QCoreApplication::exec();
+}
+
+// One object of the data set: its bytes are written to the served folder, its entry describes them.
+DesktopAsset publish(const QString &servedRoot, const QString &name, const QString &path, qint64 size, int seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char((i * 131 + (i >> 12) + seed) & 0xff);
+    QFile file(servedRoot + QStringLiteral("/objects/") + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != size)
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+    QStringList chunks;
+    for (qint64 offset = 0; offset < size; offset += mib)
+        chunks.append(
+            QString::fromLatin1(Sha256::hexDigest(QByteArrayView(bytes).sliced(offset, std::min(mib, size - offset)))));
+    return DesktopAsset(path, QStringLiteral("https://cdn.morvane.test/objects/") + name, size, chunks, true,
+                        std::nullopt);
+}
+
+// curl fetching every entry's address in order in one invocation; seconds, or -1 when it failed.
+double curlSeconds(const QList<DesktopAsset> &entries, quint16 proxyPort, const QString &caFile,
+                   const QString &directory)
+{
+    QByteArray configuration;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        configuration += "url = \"" + entries[i].url.toUtf8() + "\"\noutput = \"" +
+                         QDir(directory).filePath(QStringLiteral("curl-%1").arg(i)).toUtf8() + "\"\n";
+    const QString configurationFile = QDir(directory).filePath(QStringLiteral("curl.config"));
+    QFile file(configurationFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(configuration) != configuration.size())
+        return -1;
+    file.close();
+    QElapsedTimer timer;
+    timer.start();
+    const int status = QProcess::execute(
+        QStringLiteral("curl"), {QStringLiteral("--silent"), QStringLiteral("--fail"), QStringLiteral("--proxy"),
+                                 QStringLiteral("http://127.0.0.1:%1").arg(proxyPort), QStringLiteral("--cacert"),
+                                 caFile, QStringLiteral("--config"), configurationFile});
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        QFile::remove(QDir(directory).filePath(QStringLiteral("curl-%1").arg(i)));
+    return status == 0 ? seconds : -1;
+}
+
+// The pass over a fresh data directory; seconds, or -1 when it failed. peakKiB: the process's peak meanwhile.
+double passSeconds(const QList<DesktopAsset> &entries, const QString &directory, qint64 &peakKiB)
+{
+    const QString data = QDir(directory).filePath(QStringLiteral("tr"));
+    const DesktopAssetManifest manifest(QStringLiteral("tr"), QStringLiteral("1"), QStringLiteral("native-controls"),
+                                        mib, entries);
+    ProcessMemory::resetPeak();
+    QElapsedTimer timer;
+    timer.start();
+    const auto outcome = TaskRunner::run(
+        DesktopAssetDownloader::prepare(manifest, data, QString(), {}, {}, std::nullopt, {}), std::chrono::minutes(30));
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    peakKiB = ProcessMemory::peakKiB();
+    QDir(data).removeRecursively();
+    return outcome.succeeded() ? seconds : -1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QStringList arguments = application.arguments();
+    if (arguments.value(1) == QLatin1String("--proxy"))
+        return serveProxy(quint16(arguments.value(2).toUInt()), arguments.value(3).toInt());
+    const int smallCount = arguments.value(1, QStringLiteral("2000")).toInt();
+    const qint64 largeSize = arguments.value(2, QStringLiteral("256")).toLongLong() * mib;
+    const QStringList delays = arguments.value(3, QStringLiteral("0,20")).split(u',');
+
+    const TestCertificateAuthority authority({QString::fromLatin1(TestNetwork::cdnHost)});
+    QTemporaryDir work(QDir::currentPath() + QStringLiteral("/bench-dataset-XXXXXX"));
+    const QString served = work.filePath(QStringLiteral("served"));
+    if (!authority.isValid() || !QDir().mkpath(served + QStringLiteral("/objects"))) {
+        std::fprintf(stderr, "cannot prepare: %s\n", qPrintable(authority.error()));
+        return 1;
+    }
+    QList<DesktopAsset> small;
+    for (int i = 0; i < smallCount; ++i)
+        small.append(publish(served, QStringLiteral("s%1").arg(i),
+                             i == 0 ? QStringLiteral("tiledata.mul") : QStringLiteral("d%1/f%2.mul").arg(i % 10).arg(i),
+                             16 * 1024, i));
+    const QList<DesktopAsset> large = {
+        publish(served, QStringLiteral("large"), QStringLiteral("tiledata.mul"), largeSize, 7)};
+    const NginxHost nginx(served, authority.serverCertificate().toPem(), authority.serverKey().toPem());
+    if (nginx.port() == 0) {
+        std::fprintf(stderr, "nginx: %s\n", qPrintable(nginx.error()));
+        return 1;
+    }
+    const QString caFile = authority.authorityFile();
+    NetworkDefaults::install(caFile);
+
+    ProcessMemory::resetPeak();
+    const qint64 idleKiB = ProcessMemory::peakKiB();
+    for (const QString &delay : delays) {
+        QProcess proxy;
+        proxy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        proxy.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--proxy"), QString::number(nginx.port()), delay});
+        if (!proxy.waitForReadyRead(20000)) {
+            std::fprintf(stderr, "the proxy did not start\n");
+            return 1;
+        }
+        const quint16 proxyPort = quint16(proxy.readLine().trimmed().toUInt());
+        qputenv("https_proxy", QByteArray("http://127.0.0.1:") + QByteArray::number(proxyPort));
+
+        const QList<std::pair<QString, QList<DesktopAsset>>> sets = {
+            {QStringLiteral("%1 x 16 KiB").arg(smallCount), small},
+            {QStringLiteral("1 x %1 MiB").arg(largeSize / mib), large}};
+        for (const auto &[name, entries] : sets) {
+            const double curl = curlSeconds(entries, proxyPort, caFile, work.path());
+            qint64 peakKiB = 0;
+            const double pass = passSeconds(entries, work.path(), peakKiB);
+            if (curl < 0 || pass < 0) {
+                std::fprintf(stderr, "delay %s ms, %s: failed (curl %.2f, pass %.2f)\n", qPrintable(delay),
+                             qPrintable(name), curl, pass);
+                return 1;
+            }
+            std::printf("delay %s ms, %s: curl %.2f s, pass %.2f s (verification included), ratio curl/pass %.2f; "
+                        "pass peak +%.1f MiB over idle %lld KiB\n",
+                        qPrintable(delay), qPrintable(name), curl, pass, curl / pass, (peakKiB - idleKiB) / 1024.0,
+                        idleKiB);
+            std::fflush(stdout);
+        }
+        proxy.closeWriteChannel();
+        proxy.waitForFinished();
+    }
+    std::printf("goals: 16 KiB objects at 20 ms >= 0.9, the large object >= 1.0, peak < 64 MiB over idle\n");
+    return 0;
+}
