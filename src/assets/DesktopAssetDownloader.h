@@ -45,7 +45,7 @@ public:
 
     // Receives the progress text of each selected entry ("3/120 · Music/theme.mp3").
     using Progress = std::function<void(const QString &text)>;
-    // Receives the byte progress of each download, at most ten times a second within one and always at its end.
+    // Receives the byte progress of each download: at most ten times a second, besides each download's end.
     using ByteProgress = std::function<void(const DownloadBytes &bytes)>;
 
     // Brings directory into line with the manifest and returns it unchanged. Call it from a thread with an

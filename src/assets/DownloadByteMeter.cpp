@@ -26,9 +26,8 @@ void DownloadByteMeter::grown(qint64 size)
         return;
     m_size = size;
     const Clock::time_point now = m_now();
-    const bool first = m_reportedSize == 0;
     const auto since = now - m_reportedAt;
-    if (first || size == m_length || since >= interval) {
+    if (size == m_length || since >= interval) {
         send(now);
         return;
     }

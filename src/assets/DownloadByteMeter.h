@@ -8,10 +8,11 @@
 
 class QTimer;
 
-// Counts the bytes of a pass's downloads for the caller's byte progress. Within a download it passes on at most
-// one report per interval, but always the first and the last, so a caller sees every download begin, and end at
-// exactly its length, without a report for each write. A size held back is reported when its interval is over,
-// so a download that stalls shows where it stands. Lives on the pass's thread, whose event loop runs its timer.
+// Counts the bytes of a pass's downloads for the caller's byte progress. It passes on at most one report per
+// interval, except that a download's last report always goes at once, so a caller sees each download end at
+// exactly its length before the pass moves on, without a report for each write. A size held back is reported when
+// its interval is over, so a download that stalls shows where it stands. Lives on the pass's thread, whose event
+// loop runs its timer.
 class DownloadByteMeter
 {
 public:

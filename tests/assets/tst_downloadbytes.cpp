@@ -48,7 +48,7 @@ private slots:
         QTest::addColumn<QList<Step>>("steps");
         QTest::addColumn<QList<DownloadBytes>>("reports");
 
-        QTest::newRow("first at once, then one per interval, the last always")
+        QTest::newRow("one per interval, the last always")
             << QList<Step>{Begin{1000},      Grow{0ms, 100},   Grow{40ms, 200},  Grow{99ms, 300},
                            Grow{100ms, 400}, Grow{150ms, 500}, Grow{210ms, 600}, Grow{220ms, 1000}}
             << QList<DownloadBytes>{
@@ -57,10 +57,10 @@ private slots:
             << QList<Step>{Begin{1000},       Grow{0ms, 500},     Grow{300ms, 400},  Grow{600ms, 500},
                            Grow{900ms, 1200}, Grow{1200ms, 1000}, Grow{1500ms, 1000}}
             << QList<DownloadBytes>{{500, 1000, 500, 500}, {1000, 1000, 1000, 0}};
-        QTest::newRow("the pass adds up its downloads; a new one starts at once")
-            << QList<Step>{Begin{300},     Grow{0ms, 300}, Begin{50},       Grow{10ms, 20},
-                           Grow{20ms, 50}, Begin{400},     Grow{30ms, 100}, Grow{40ms, 200}}
-            << QList<DownloadBytes>{{300, 300, 300, 0}, {20, 50, 320, 30}, {50, 50, 350, 0}, {100, 400, 450, 300}};
+        QTest::newRow("the pass adds up its downloads, paced across them")
+            << QList<Step>{Begin{300}, Grow{0ms, 300},  Begin{50},        Grow{10ms, 20},  Grow{20ms, 50},
+                           Begin{400}, Grow{30ms, 100}, Grow{120ms, 200}, Grow{130ms, 250}}
+            << QList<DownloadBytes>{{300, 300, 300, 0}, {50, 50, 350, 0}, {200, 400, 550, 200}};
         QTest::newRow("an empty write reports nothing")
             << QList<Step>{Begin{10}, Grow{0ms, 0}} << QList<DownloadBytes>{};
     }
