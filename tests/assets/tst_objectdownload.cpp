@@ -212,7 +212,7 @@ private slots:
         }
     }
 
-    void cancellingShutsTheSessionDown()
+    void cancellingEndsTheDownload()
     {
         ScriptedAnswer stalled;
         stalled.generatedBodySize = 1000000;
