@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr int largeFieldHeight = 30;
+// Tall enough to read as the large field, low enough that the password panel with its code field (three
+// fields, the hint and the button) fits the card without scrolling.
+constexpr int largeFieldHeight = 25;
 
 // Qt's line edits have no rounded-border style of the size the layout asks for; this one sheet gives it.
 const QString fieldSheet = QStringLiteral(

@@ -70,10 +70,11 @@ void show(QPushButton *button, const QString &title, const QString &id, bool dis
 QPushButton *button(const QString &id, std::function<void()> action, QWidget *parent)
 {
     // Fusion's own push button is a bevelled box in a dark palette; this is the flat rounded button of a dark
-    // desktop theme, sized by its text.
+    // desktop theme, sized by its text to a native push button's regular height (22), which the card's fixed
+    // height counts on.
     static const QString sheet = QStringLiteral(
         "QPushButton { color: rgba(255,255,255,224); background: rgba(255,255,255,28);"
-        " border: 1px solid rgba(255,255,255,30); border-radius: 6px; padding: 4px 12px; min-height: 18px; }"
+        " border: 1px solid rgba(255,255,255,30); border-radius: 6px; padding: 2px 12px; min-height: 16px; }"
         "QPushButton:hover { background: rgba(255,255,255,38); }"
         "QPushButton:pressed { background: rgba(255,255,255,18); }"
         "QPushButton:focus { border: 1px solid rgb(219,189,125); }"

@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr int controlHeight = 26;
+// A native segmented control's regular height; the card's fixed height counts on it.
+constexpr int controlHeight = 22;
 constexpr int segmentPadding = 12;
 constexpr qreal trackRadius = 7;
 constexpr int selectionInset = 2;

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -207,6 +209,29 @@ private slots:
         QCOMPARE(readAll(image + QStringLiteral(".json")), expectedReport(language, screen, height));
         if (screen == QLatin1String("mfa-enroll"))
             QCOMPARE(scanned(image), otpauth);
+    }
+
+    // The card keeps a fixed height: every prepared screen must fit it in every language, without a scroll bar
+    // hiding a button below the fold.
+    void everyScreenFitsTheCard_data() { rendersEveryScreenInEveryLanguage_data(); }
+
+    void everyScreenFitsTheCard()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, screen);
+        MorvaneLauncher window;
+        window.show();
+        window.view()->model().setLocale(language);
+        window.view()->model().configurePreview(screen);
+        QTest::qWait(50);
+        const QList<QScrollArea *> areas = window.findChildren<QScrollArea *>();
+        QVERIFY(!areas.isEmpty());
+        for (QScrollArea *area : areas) {
+            if (!area->isVisible())
+                continue;
+            QCOMPARE(area->verticalScrollBar()->maximum(), 0);
+            QVERIFY(!area->verticalScrollBar()->isVisible());
+        }
     }
 
     void highDensityDoublesThePixelsOnly()
