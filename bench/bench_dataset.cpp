@@ -14,6 +14,7 @@
 #include "NetworkDefaults.h"
 #include "NginxHost.h"
 #include "ProcessMemory.h"
+#include "ServedUntilInputCloses.h"
 #include "Sha256.h"
 #include "TaskRunner.h"
 #include "TestCertificateAuthority.h"
@@ -24,11 +25,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -41,14 +40,7 @@ int serveProxy(quint16 targetPort, int delayMs)
         return 1;
     std::printf("%u\n", proxy.port());
     std::fflush(stdout);
-    // Serves until the measuring process closes our standard input.
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, qApp, [] {
-        char byte;
-        if (::read(STDIN_FILENO, &byte, 1) <= 0)
-            QCoreApplication::quit();
-    });
-    return QCoreApplication::exec();
+    return serveUntilInputCloses();
 }
 
 // One object of the data set: its bytes are written to the served folder, its entry describes them.

@@ -15,6 +15,7 @@
 #include "NetworkDefaults.h"
 #include "ProcessMemory.h"
 #include "ScriptedServer.h"
+#include "ServedUntilInputCloses.h"
 #include "Sha256.h"
 #include "TaskRunner.h"
 #include "TestCertificateAuthority.h"
@@ -24,13 +25,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -51,14 +50,7 @@ int serve(qint64 size)
     }
     std::printf("%u %s\n", host.proxyPort(), qPrintable(authority.authorityFile()));
     std::fflush(stdout);
-    // Serves until the measuring process closes our standard input.
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, qApp, [] {
-        char byte;
-        if (::read(STDIN_FILENO, &byte, 1) <= 0)
-            QCoreApplication::quit();
-    });
-    return QCoreApplication::exec();
+    return serveUntilInputCloses();
 }
 
 // The entry of the generated object: byte i is 'a' + i % 26, so a chunk's digest depends only on where the

@@ -54,6 +54,16 @@ class TestSynchronisationKill : public QObject
         return m_root->filePath(QStringLiteral("Assets/") + QLatin1String(code));
     }
 
+    // The process will reach the content host through the test network's proxy, as the launcher's system proxy.
+    void startsThroughTheProxy(QProcess &process) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("https_proxy"),
+                           QStringLiteral("http://127.0.0.1:%1").arg(m_network->proxy().port()));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+
     // Runs the pass in a process of its own and kills it once killWhen says so; returns whether it was killed.
     bool runAndKill(const DesktopAssetManifest &manifest, const std::function<bool(int lines)> &killWhen)
     {
@@ -64,11 +74,7 @@ class TestSynchronisationKill : public QObject
         file.close();
 
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("https_proxy"),
-                           QStringLiteral("http://127.0.0.1:%1").arg(m_network->proxy().port()));
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        startsThroughTheProxy(process);
 
         int lines = 0;
         QEventLoop loop;
@@ -286,11 +292,7 @@ private slots:
                            "\"$3\" \"$4\" \"$1/tr\" \"$5\"; status=$?\n"
                            "cp -a \"$1\"/. \"$6\"/ && exit $status\n");
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("https_proxy"),
-                           QStringLiteral("http://127.0.0.1:%1").arg(m_network->proxy().port()));
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        startsThroughTheProxy(process);
         process.start(QStringLiteral("unshare"),
                       {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
                        QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), data, staging,
