@@ -24,7 +24,8 @@ class DownloadSession
 {
 public:
     // A fetch fails with NetworkError TimedOut when no byte has moved for inactivityTimeout (whole seconds).
-    explicit DownloadSession(std::chrono::seconds inactivityTimeout = std::chrono::seconds(20));
+    // Game data objects get 900 s: a large object on a slow or congested line may pause for minutes.
+    explicit DownloadSession(std::chrono::seconds inactivityTimeout = std::chrono::seconds(900));
     ~DownloadSession();
 
     DownloadSession(const DownloadSession &) = delete;
