@@ -5,12 +5,12 @@
 
 #include "GameProcess.h"
 #include "LauncherEnvironment.h"
-#include "LauncherError.h"
 #include "LauncherModel.h"
 #include "PlatformAPI.h"
 #include "PlatformError.h"
 #include "ProbeConfiguration.h"
 #include "ProbeMessages.h"
+#include "ProbeOutput.h"
 #include "TaskSupport.h"
 
 #include <QCoreApplication>
@@ -42,26 +42,10 @@ std::optional<QString> markerFromEnvironment()
     return qEnvironmentVariable("CLASSICUO_PLATFORM_PROBE");
 }
 
-QString describe(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const LauncherError &error) {
-        // A PlatformError's description is its message.
-        return error.description();
-    } catch (const std::exception &error) {
-        return QString::fromLocal8Bit(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 // Ends the process's event loop with the one line the probe writes.
 void finish(FILE *stream, const QString &line, int status)
 {
-    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    ProbeOutput::writeLine(stream, line);
     QCoreApplication::exit(status);
 }
 
@@ -144,5 +128,5 @@ QCoro::Task<> runDesktopProbe()
     // touch no process.
     if (clientStarted && model && model->game())
         model->game()->terminate();
-    finish(stderr, ProbeMessages::failurePrefix + describe(failure), 1);
+    finish(stderr, ProbeMessages::failurePrefix + ProbeOutput::describe(failure), 1);
 }

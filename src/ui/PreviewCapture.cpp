@@ -4,10 +4,10 @@
 #include "FileSystemError.h"
 #include "FileWriteError.h"
 #include "InfoPlist.h"
-#include "LauncherError.h"
 #include "LauncherLocale.h"
 #include "LauncherView.h"
 #include "PlatformError.h"
+#include "ProbeOutput.h"
 #include "SegmentedControl.h"
 #include "TaskSupport.h"
 
@@ -139,26 +139,6 @@ QByteArray report(const QString &language, const QString &screen, const QSize &s
     return QJsonDocument(members).toJson(QJsonDocument::Compact);
 }
 
-QString describe(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const LauncherError &error) {
-        return error.description();
-    } catch (const std::exception &error) {
-        return QString::fromLocal8Bit(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-void writeLine(FILE *stream, const QString &line)
-{
-    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
-
 } // namespace
 
 bool isRequested()
@@ -221,10 +201,11 @@ QCoro::Task<> run(QPointer<LauncherView> view, QString imagePath)
             throw PlatformError(sessionCreated);
         writeFile(imagePath + QStringLiteral(".json"), report(model.locale(), screen, content->size()));
 
-        writeLine(stdout, QStringLiteral("Launcher UI rendered: ") + model.locale() + QStringLiteral(" / ") + screen);
+        ProbeOutput::writeLine(stdout, QStringLiteral("Launcher UI rendered: ") + model.locale() +
+                                           QStringLiteral(" / ") + screen);
         QCoreApplication::quit();
     } catch (...) {
-        writeLine(stderr, describe(std::current_exception()));
+        ProbeOutput::writeLine(stderr, ProbeOutput::describe(std::current_exception()));
         QCoreApplication::exit(1);
     }
 }
