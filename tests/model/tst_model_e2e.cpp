@@ -1,15 +1,14 @@
 // The model against the development platform and the stand-in native client, with the model's own client
 // factory, client path and data directory: the account's whole life, then a game start and the shutdown.
 #include "AuthenticatorApp.h"
+#include "DevPlatformNetwork.h"
 #include "DevPlatformProcess.h"
 #include "GameProcess.h"
 #include "LauncherModel.h"
 
 #include <QFile>
-#include <QNetworkProxy>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,16 +42,9 @@ private slots:
         QVERIFY(m_home.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_home.filePath(QStringLiteral("config")));
         QVERIFY2(m_platform.start(), qPrintable(m_platform.error()));
-        QNetworkProxy::setApplicationProxy(
-            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_platform.proxyPort()));
-        const QList<QSslCertificate> authority = QSslCertificate::fromPath(m_platform.caFile());
-        QVERIFY(!authority.isEmpty());
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.setCaCertificates(authority);
-        QSslConfiguration::setDefaultConfiguration(configuration);
+        QVERIFY(DevPlatformNetwork::useInThisProcess(m_platform));
         // What the stand-in client inherits to reach the platform.
-        qputenv("https_proxy", m_platform.proxyUrl().toUtf8());
-        qputenv("MORVANE_DEV_CA_FILE", m_platform.caFile().toUtf8());
+        DevPlatformNetwork::handToChildren(m_platform);
         // The model's own paths: the bundle's client and the per-user data folder below this home.
         qunsetenv("MORVANE_CLIENT");
         qunsetenv("MORVANE_DATA_DIRECTORY");

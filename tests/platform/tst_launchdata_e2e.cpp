@@ -1,5 +1,6 @@
 // Launch data end to end: the development platform's demo account prepares real game data in an empty
 // folder, and the stand-in client started with the launch configuration reaches its character screen.
+#include "DevPlatformNetwork.h"
 #include "DevPlatformProcess.h"
 #include "LauncherError.h"
 #include "LocalePacks.h"
@@ -9,9 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkProxy>
 #include <QProcess>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,11 +37,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_platform.start({QStringLiteral("--demo-password"), password}), qPrintable(m_platform.error()));
-        QNetworkProxy::setApplicationProxy(
-            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_platform.proxyPort()));
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.setCaCertificates(QSslCertificate::fromPath(m_platform.caFile()));
-        QSslConfiguration::setDefaultConfiguration(configuration);
+        QVERIFY(DevPlatformNetwork::useInThisProcess(m_platform));
     }
 
     void clientReachesItsCharacterScreen()

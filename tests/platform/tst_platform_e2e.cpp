@@ -1,52 +1,16 @@
 // The whole account life against the development platform: register, session check, password change,
 // two-step set-up and switch-on, sign-in with a code, switch-off and logout.
+#include "AuthenticatorApp.h"
+#include "DevPlatformNetwork.h"
 #include "DevPlatformProcess.h"
 #include "PlatformAPI.h"
 #include "PlatformError.h"
 #include "TaskRunner.h"
 
-#include <QDateTime>
 #include <QImage>
-#include <QMessageAuthenticationCode>
-#include <QNetworkProxy>
-#include <QSslConfiguration>
 #include <QTest>
 
 namespace {
-
-QByteArray base32Decode(const QString &text)
-{
-    static const QByteArray alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
-    QByteArray bytes;
-    quint32 buffer = 0;
-    int bits = 0;
-    for (const QChar c : text) {
-        const qsizetype value = alphabet.indexOf(char(c.toUpper().toLatin1()));
-        if (value < 0)
-            continue; // padding
-        buffer = (buffer << 5) | quint32(value);
-        bits += 5;
-        if (bits >= 8) {
-            bits -= 8;
-            bytes.append(char((buffer >> bits) & 0xff));
-        }
-    }
-    return bytes;
-}
-
-// The code an authenticator app shows now: HMAC-SHA-1, 30-second steps, six digits.
-QString totp(const QString &secret)
-{
-    qint64 step = QDateTime::currentSecsSinceEpoch() / 30;
-    QByteArray counter(8, '\0');
-    for (int i = 7; i >= 0; --i, step >>= 8)
-        counter[i] = char(step & 0xff);
-    const QByteArray mac = QMessageAuthenticationCode::hash(counter, base32Decode(secret), QCryptographicHash::Sha1);
-    const int offset = mac[19] & 0x0f;
-    const quint32 value = (quint32(uchar(mac[offset]) & 0x7f) << 24) | (quint32(uchar(mac[offset + 1])) << 16) |
-                          (quint32(uchar(mac[offset + 2])) << 8) | quint32(uchar(mac[offset + 3]));
-    return QStringLiteral("%1").arg(value % 1000000, 6, 10, QLatin1Char('0'));
-}
 
 // The description of an outcome's error, for the failure message of a check.
 template <typename T> QString failure(const TaskRunner::Outcome<T> &outcome)
@@ -73,13 +37,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_platform.start(), qPrintable(m_platform.error()));
-        QNetworkProxy::setApplicationProxy(
-            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_platform.proxyPort()));
-        const QList<QSslCertificate> authority = QSslCertificate::fromPath(m_platform.caFile());
-        QVERIFY(!authority.isEmpty());
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.setCaCertificates(authority);
-        QSslConfiguration::setDefaultConfiguration(configuration);
+        QVERIFY(DevPlatformNetwork::useInThisProcess(m_platform));
     }
 
     void accountLife()
@@ -108,7 +66,7 @@ private slots:
         QVERIFY(!QImage::fromData(enrollment.value->qr).isNull());
         const QString secret = enrollment.value->secret;
 
-        const auto recoveryCodes = TaskRunner::run(api->enableMFA(totp(secret)));
+        const auto recoveryCodes = TaskRunner::run(api->enableMFA(AuthenticatorApp::code(secret)));
         QVERIFY2(recoveryCodes.succeeded(), qPrintable(failure(recoveryCodes)));
         QVERIFY(!recoveryCodes.value->isEmpty());
         QVERIFY(api->account()->mfaEnabled);
@@ -122,12 +80,13 @@ private slots:
         QCOMPARE(oldPassword.errorAs<PlatformError>()->statusCode(), std::optional(401));
         const auto withoutCode = TaskRunner::run(api->signIn(QStringLiteral("e2e@example.org"), password, QString()));
         QCOMPARE(withoutCode.errorAs<PlatformError>()->statusCode(), std::optional(401));
-        const auto signedIn = TaskRunner::run(api->signIn(QStringLiteral("e2e_player"), password, totp(secret)));
+        const auto signedIn =
+            TaskRunner::run(api->signIn(QStringLiteral("e2e_player"), password, AuthenticatorApp::code(secret)));
         QVERIFY2(signedIn.succeeded(), qPrintable(failure(signedIn)));
         QVERIFY(signedIn.value->mfaEnabled);
         QCOMPARE(signedIn.value->id, registered.value->id);
 
-        QVERIFY(TaskRunner::run(api->disableMFA(password, totp(secret))).succeeded());
+        QVERIFY(TaskRunner::run(api->disableMFA(password, AuthenticatorApp::code(secret))).succeeded());
         QVERIFY(!api->account()->mfaEnabled);
         const auto afterDisable = TaskRunner::run(api->refreshAccount());
         QVERIFY(afterDisable.succeeded());

@@ -2,6 +2,7 @@
 // widgets' identifiers only: sign in, switch two-step verification on and off, start and stop the game,
 // sign out.
 #include "AuthenticatorApp.h"
+#include "DevPlatformNetwork.h"
 #include "DevPlatformProcess.h"
 #include "MfaStatusLabel.h"
 #include "ModelTexts.h"
@@ -14,10 +15,8 @@
 #include <QDirIterator>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QNetworkProxy>
 #include <QProcess>
 #include <QPushButton>
-#include <QSslConfiguration>
 
 namespace {
 
@@ -60,15 +59,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_platform.start({QStringLiteral("--demo-password"), password}), qPrintable(m_platform.error()));
-        QNetworkProxy::setApplicationProxy(
-            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_platform.proxyPort()));
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() +
-                                        QSslCertificate::fromPath(m_platform.caFile()));
-        QSslConfiguration::setDefaultConfiguration(configuration);
+        QVERIFY(DevPlatformNetwork::useInThisProcess(m_platform));
         // What the started client inherits: the way to the platform's transport, and where the data goes.
-        qputenv("https_proxy", m_platform.proxyUrl().toUtf8());
-        qputenv("MORVANE_DEV_CA_FILE", m_platform.caFile().toUtf8());
+        DevPlatformNetwork::handToChildren(m_platform);
         qputenv("MORVANE_DATA_DIRECTORY", m_data.path().toUtf8());
     }
 
