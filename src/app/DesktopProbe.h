@@ -2,5 +2,5 @@
 
 #include <QCoro/QCoroTask>
 
-// The end-to-end desktop probe. Ends the process itself with one output line and an exit status.
+// The end-to-end desktop probe. Writes one output line and ends the event loop with the exit status.
 QCoro::Task<> runDesktopProbe();

@@ -30,7 +30,7 @@ void setText(QLabel *label, const QString &text);
 QPushButton *primary(const QColor &gold, std::function<void()> action, QWidget *parent);
 void show(QPushButton *button, const QString &title, const QString &id, bool disabled);
 
-// A standard button of the dark Fusion style.
+// A standard button: flat and rounded, as on a dark desktop theme, sized by its text.
 QPushButton *button(const QString &id, std::function<void()> action, QWidget *parent);
 
 // A frameless vertical scroll area that shows the card through it; scroll bars appear when needed.

@@ -97,8 +97,8 @@ QByteArray encoded(const QImage &image, const char *format)
     return bytes;
 }
 
-// The content over the window's background colour, as PNG bytes; the image passes through TIFF as the
-// rendering pipeline of the platform's own screenshots does.
+// The content over the window's background colour, as PNG bytes. The image makes a round trip through TIFF
+// first; a failure of any of the three encodings and decodings is the encoding failure.
 QByteArray renderedPng(QWidget *content)
 {
     const QPixmap drawing = content->grab();
