@@ -28,8 +28,9 @@ QString &recordedExecutable()
 void recordExecutablePath(const QString &path)
 {
     // A bare name was found through PATH; anything with a "/" is relative to the directory we started in.
+    // Links are resolved: an installed launcher starts through a command link outside its bundle.
     const QString found = path.contains(u'/') ? path : QStandardPaths::findExecutable(path);
-    recordedExecutable() = found.isEmpty() ? QString() : QFileInfo(found).absoluteFilePath();
+    recordedExecutable() = found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath();
 }
 
 QString applicationRoot()

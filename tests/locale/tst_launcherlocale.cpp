@@ -135,22 +135,29 @@ private slots:
     void translationAskedBeforeTheApplicationExists_data()
     {
         QTest::addColumn<bool>("recorded");
+        QTest::addColumn<bool>("throughLink");
         QTest::addColumn<QString>("before");
-        QTest::newRow("path recorded by main") << true << QStringLiteral("Sign in");
-        QTest::newRow("nothing recorded") << false << QStringLiteral("Giriş yap");
+        QTest::newRow("path recorded by main") << true << false << QStringLiteral("Sign in");
+        // As a packaged launcher starts from a command link outside the bundle.
+        QTest::newRow("started through a link") << true << true << QStringLiteral("Sign in");
+        QTest::newRow("nothing recorded") << false << false << QStringLiteral("Giriş yap");
     }
 
     void translationAskedBeforeTheApplicationExists()
     {
         QFETCH(bool, recorded);
+        QFETCH(bool, throughLink);
         QFETCH(QString, before);
         const PackFixture fixture({{"Locales/en.json", R"({"launcher":{"Giriş yap":"Sign in"}})"}});
         const QString program = fixture.root() + QStringLiteral("/Contents/MacOS/localebeforeapplication");
         QVERIFY(QDir().mkpath(QFileInfo(program).path()));
         QVERIFY(QFile::copy(QStringLiteral(MORVANE_LOCALE_PROBE), program));
+        QTemporaryDir linkFolder;
+        const QString link = linkFolder.filePath(QStringLiteral("morvane-desktop"));
+        QVERIFY(QFile::link(program, link));
 
         QProcess process;
-        process.start(program, recorded ? QStringList{QStringLiteral("--record")} : QStringList{});
+        process.start(throughLink ? link : program, recorded ? QStringList{QStringLiteral("--record")} : QStringList{});
         QVERIFY(process.waitForFinished(20000));
         QCOMPARE(process.exitCode(), 0);
         const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n');
