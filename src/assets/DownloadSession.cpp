@@ -9,9 +9,12 @@
 #include <QNetworkProxyFactory>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslSocket>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <cerrno>
 #include <exception>
@@ -22,10 +25,11 @@ namespace {
 
 using Kind = NetworkError::Kind;
 
-// Body bytes gathered before they are written: large writes keep the disk up with a fast network. Bytes that
-// have waited this long are written anyway, so that a slow or stalled body still reaches the file (and its
+// Body bytes gathered before they are written: large writes keep the disk up with a fast network, and half a
+// chunk keeps the verification reading right behind (measured: 4 MiB blocks made a fast transfer slower). Bytes
+// that have waited this long are written anyway, so that a slow or stalled body still reaches the file (and its
 // verification) as it arrives.
-constexpr qsizetype writeBlock = 1 << 20;
+constexpr qsizetype writeBlock = 512 * 1024;
 constexpr qint64 longestWaitMs = 200;
 // What libcurl hands over per write at most (its largest receive buffer).
 constexpr long receiveBuffer = 512 * 1024;
@@ -138,7 +142,7 @@ struct Transfer
             done += sent;
         }
         written += block.size();
-        block.clear();
+        block.resize(0); // keeps the capacity, where clear() would free it
         sinceWrite.start();
         if (grown)
             grown(written);
@@ -183,18 +187,49 @@ int checkStopAndFlush(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t
 struct DownloadSession::Handle
 {
     CURL *curl = nullptr;
-    // The trusted roots, as PEM; empty: libcurl's own default store.
-    QByteArray roots;
+    // The trusted roots, parsed once for the session; null: libcurl's own default store. Handed over as PEM,
+    // OpenSSL parsed the whole store (and libcurl its default bundle besides) at every connection: some 60 ms.
+    X509_STORE *roots = nullptr;
 
     Handle()
     {
         static std::once_flag initialised;
         std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
         curl = curl_easy_init();
-        for (const QSslCertificate &certificate : QSslConfiguration::defaultConfiguration().caCertificates())
-            roots += certificate.toPem();
+        const QList<QSslCertificate> certificates = QSslConfiguration::defaultConfiguration().caCertificates();
+        if (certificates.isEmpty())
+            return;
+        roots = X509_STORE_new();
+        // As libcurl sets up its own store.
+        X509_STORE_set_flags(roots, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+        // Qt's OpenSSL backend holds the certificates parsed already; OpenSSL 3 takes some 50 ms to decode a
+        // system store again.
+        const bool parsedByOpenSSL = QSslSocket::activeBackend() == QLatin1String("openssl");
+        for (const QSslCertificate &certificate : certificates) {
+            if (parsedByOpenSSL && certificate.handle()) {
+                X509_STORE_add_cert(roots, static_cast<X509 *>(certificate.handle()));
+                continue;
+            }
+            const QByteArray der = certificate.toDer();
+            const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
+            if (X509 *parsed = d2i_X509(nullptr, &bytes, long(der.size()))) {
+                X509_STORE_add_cert(roots, parsed);
+                X509_free(parsed);
+            }
+        }
     }
-    ~Handle() { curl_easy_cleanup(curl); }
+    ~Handle()
+    {
+        curl_easy_cleanup(curl);
+        X509_STORE_free(roots);
+    }
+
+    // Gives a new TLS context of libcurl the session's roots.
+    static CURLcode useRoots(CURL *, void *context, void *handle)
+    {
+        SSL_CTX_set1_cert_store(static_cast<SSL_CTX *>(context), static_cast<Handle *>(handle)->roots);
+        return CURLE_OK;
+    }
 };
 
 DownloadSession::DownloadSession(std::chrono::seconds inactivityTimeout)
@@ -241,10 +276,12 @@ QCoro::Task<void> DownloadSession::fetch(QUrl url, int descriptor, QString fileN
     curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!m_handle->roots.isEmpty()) {
-        curl_blob roots{const_cast<char *>(m_handle->roots.constData()), size_t(m_handle->roots.size()),
-                        CURL_BLOB_NOCOPY};
-        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &roots);
+    if (m_handle->roots) {
+        // No file or directory of roots for libcurl to load; the context gets the session's store instead.
+        curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Handle::useRoots);
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, m_handle.get());
     }
     const long inactivity = long(m_inactivityTimeout.count());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, inactivity);

@@ -3,8 +3,10 @@
 #include "FileSystemError.h"
 #include "NetworkError.h"
 #include "TaskRunner.h"
+#include "TestCertificateAuthority.h"
 #include "TestNetwork.h"
 
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -182,6 +184,27 @@ private slots:
         const auto outcome = fetch(4);
         QVERIFY(outcome.succeeded());
         QCOMPARE(AssetFixture::read(destination()), QByteArray("test"));
+    }
+
+    // The session trusts the roots of Qt's default TLS configuration and nothing else: a content host whose
+    // certificate comes from another authority is refused before any request reaches it.
+    void hostOutsideTheTrustedRootsIsRefused()
+    {
+        const TestCertificateAuthority stranger({QStringLiteral("other.test")});
+        QVERIFY2(stranger.isValid(), qPrintable(stranger.error()));
+        const QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration onlyStranger = trusted;
+        onlyStranger.setCaCertificates({stranger.authority()});
+        QSslConfiguration::setDefaultConfiguration(onlyStranger);
+        m_session = DesktopAssetDownloader::downloadSession();
+        QSslConfiguration::setDefaultConfiguration(trusted);
+
+        cdn().setScript([](const RecordedRequest &) { return respond(200, "test"); });
+        const auto outcome = fetch(4);
+        QVERIFY(outcome.errorAs<NetworkError>());
+        QCOMPARE(outcome.errorAs<NetworkError>()->kind(), Kind::SecureConnectionFailed);
+        QVERIFY(cdn().requests().isEmpty());
+        QVERIFY(!QFileInfo::exists(destination()));
     }
 
     void existingDestinationIsNotOverwritten()
