@@ -31,8 +31,9 @@ using Kind = NetworkError::Kind;
 // verification) as it arrives.
 constexpr qsizetype writeBlock = 512 * 1024;
 constexpr qint64 longestWaitMs = 200;
-// What libcurl hands over per write at most (its largest receive buffer).
-constexpr long receiveBuffer = 512 * 1024;
+// libcurl's receive buffer, and what it hands over per write at most. Over TLS a write is one record (16 KiB)
+// whatever the buffer: 512 KiB measured no faster, only larger.
+constexpr long receiveBuffer = 16 * 1024;
 
 NetworkError failureOf(CURLcode code)
 {
