@@ -24,6 +24,8 @@ QLabel *label(TextStyle style, Tone tone, QWidget *parent)
 QLabel *label(const QFont &font, const QColor &colour, QWidget *parent)
 {
     auto *result = new QLabel(parent);
+    // Names and server texts are shown as they are; the window's own texts carry no markup either.
+    result->setTextFormat(Qt::PlainText);
     result->setFont(font);
     setColour(result, colour);
     return result;

@@ -263,6 +263,34 @@ private slots:
                  QStringList({"English", "Türkçe", "Русский"}));
     }
 
+    // A server's error text or an account's name is shown character for character, markup included.
+    void modelTextsAreShownAsWritten_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("status") << "launcher-status";
+        QTest::newRow("account name") << "account-name";
+    }
+
+    void modelTextsAreShownAsWritten()
+    {
+        QFETCH(QString, id);
+        WindowFixture fixture;
+        auto window = fixture.makeWindow();
+        LauncherModel &model = window->view()->model();
+        const QString text = QStringLiteral("<b>ayse</b><br>x");
+        model.setMessage(text);
+        PlatformAccount named = account();
+        named.username = text;
+        if (id == QStringLiteral("account-name"))
+            model.setAccount(named);
+        auto *label = WindowFixture::find<QLabel>(window.get(), id);
+        QVERIFY(label);
+        QCOMPARE(label->text(), text);
+        // As markup the break would give a second line.
+        const int height = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        QVERIFY2(height < 2 * label->fontMetrics().height(), qPrintable(QString::number(height)));
+    }
+
     void footerShowsTheBundlesVersion_data()
     {
         QTest::addColumn<QString>("entries");
