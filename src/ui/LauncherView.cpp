@@ -202,10 +202,15 @@ void LauncherView::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), gradient);
 }
 
+bool LauncherView::isDefaultButtonKey(const QKeyEvent &event)
+{
+    const bool returnKey = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    return returnKey && (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 void LauncherView::keyPressEvent(QKeyEvent *event)
 {
-    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (returnKey && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (isDefaultButtonKey(*event)) {
         pressDefaultButton();
         return;
     }

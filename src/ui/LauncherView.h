@@ -46,6 +46,8 @@ public:
     // Presses the window's default button (the authentication panel's submit) when there is one and it is
     // enabled; a plain widget window has no default button of its own.
     bool pressDefaultButton();
+    // Return or the keypad's Enter without a modifier: the key of the default button.
+    static bool isDefaultButtonKey(const QKeyEvent &event);
 
     // The window is closing: the model ends the game and the web session.
     void windowClosed();

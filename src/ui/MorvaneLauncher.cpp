@@ -39,8 +39,7 @@ void MorvaneLauncher::closeEvent(QCloseEvent *event)
 void MorvaneLauncher::keyPressEvent(QKeyEvent *event)
 {
     // With no focused widget the key comes to the window itself.
-    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (returnKey && m_view->pressDefaultButton())
+    if (LauncherView::isDefaultButtonKey(*event) && m_view->pressDefaultButton())
         return;
     QWidget::keyPressEvent(event);
 }

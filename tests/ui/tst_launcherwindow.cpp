@@ -200,9 +200,15 @@ private slots:
         QCOMPARE(status->text(), WindowFixture::offline); // a text no pack knows is shown as it is
         QCOMPARE(status->palette().color(QPalette::WindowText), LauncherColors::failure);
 
-        // With no focused widget the window takes the key; the enter key of the keypad counts too.
+        // With a modifier, Return is not the default button's key, in a field or at the window.
         WindowFixture::type(window.get(), "login-password", "secret");
+        QTest::keyClick(WindowFixture::find(window.get(), "login-password"), Qt::Key_Return, Qt::ShiftModifier);
         window->setFocus();
+        QTest::keyClick(window.get(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!model.busy());
+        QCOMPARE(fixture.factoryCalls, 1);
+
+        // With no focused widget the window takes the key; the enter key of the keypad counts too.
         QTest::keyClick(window.get(), Qt::Key_Enter, Qt::KeypadModifier);
         QTRY_COMPARE(fixture.factoryCalls, 2);
     }
