@@ -58,6 +58,7 @@ SynchronisationPass::SynchronisationPass(Arguments arguments)
 
 QCoro::Task<void> SynchronisationPass::run()
 {
+    m_passThread = std::make_unique<QObject>();
     m_session = DesktopAssetDownloader::downloadSession();
     const QList<DesktopAsset> selected = AssetAcceptance::selectedEntries(m_arguments.manifest);
     for (qsizetype i = 0; i < selected.size(); ++i)
@@ -112,7 +113,10 @@ QCoro::Task<bool> SynchronisationPass::fillAndVerify(const DesktopAsset &asset, 
     m_bytes.begin(asset.length);
     std::function<void(qint64)> grown = [this, &verification](qint64 size) {
         verification.grown(size);
-        m_bytes.grown(size);
+        // Called on the download session's thread; the meter and its timer live on the pass's thread. Queued calls
+        // still pending when the pass ends die with m_passThread.
+        QMetaObject::invokeMethod(
+            m_passThread.get(), [this, size] { m_bytes.grown(size); }, Qt::QueuedConnection);
     };
     co_await DesktopAssetDownloader::download(source, *m_session, temporary, asset.length, m_arguments.token,
                                               std::move(grown));

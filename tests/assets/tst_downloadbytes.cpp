@@ -102,6 +102,39 @@ private slots:
         QCOMPARE(reported.size(), 2);
     }
 
+    // The download's writes happen on the download session's thread; a size held back there must still reach the
+    // caller once its interval is over, while the download stalls.
+    void stalledDownloadShowsHowFarItCame()
+    {
+        m_network = std::make_unique<TestNetwork>();
+        QVERIFY2(m_network->isValid(), qPrintable(m_network->error()));
+        QTemporaryDir root;
+        const QByteArray tileData = content(3 * mib, 6);
+        // Two whole write blocks: the second comes right after the first, so its report is held back.
+        const qint64 arrived = mib;
+        ScriptedAnswer stalled;
+        stalled.body = tileData;
+        stalled.cut = ScriptedAnswer::Cut::Stall;
+        stalled.cutAfterBytes = arrived;
+        m_network->cdn().setScript([stalled](const RecordedRequest &) { return stalled; });
+
+        std::stop_source stop;
+        QList<DownloadBytes> reported;
+        const DesktopAssetDownloader::ByteProgress byteProgress = [&reported, &stop,
+                                                                   arrived](const DownloadBytes &bytes) {
+            reported.append(bytes);
+            if (bytes.written == arrived)
+                stop.request_stop();
+        };
+        const auto outcome = TaskRunner::run(DesktopAssetDownloader::prepare(
+            manifestOf({describe(QStringLiteral("tiledata.mul"), tileData)}), root.filePath(QStringLiteral("tr")),
+            QString(), {}, [](const QString &) {}, std::nullopt, stop.get_token(), byteProgress));
+        QVERIFY2(stop.stop_requested(), "the bytes that arrived before the stall were never reported");
+        QVERIFY(!outcome.succeeded());
+        QCOMPARE(reported.last().written, arrived);
+        m_network.reset();
+    }
+
     // In place, copied from another language, empty, and two downloads: bytes come for the downloads only, on the
     // calling thread, each after its entry's text and rising to exactly its length.
     void passReportsItsDownloadsOnly()
