@@ -1,9 +1,12 @@
 #include "NetworkDefaults.h"
 #include "TestCertificateAuthority.h"
 
+#include <QDateTime>
 #include <QNetworkProxyFactory>
 #include <QSslConfiguration>
 #include <QTest>
+
+#include <algorithm>
 
 class TestNetworkDefaults : public QObject
 {
@@ -31,8 +34,14 @@ private slots:
         QVERIFY(trusted.contains(authority.authority()));
         QVERIFY(trusted.contains(system.first()));
         QVERIFY(trusted.contains(system.last()));
-        // A root of the system store still verifies, and so does a chain of the extra root.
-        QCOMPARE(QSslCertificate::verify({system.first()}), QList<QSslError>{});
+        // A root of the system store still verifies, and so does a chain of the extra root. The store comes in no
+        // fixed order and may hold roots that have expired, which verify on no machine: take one in force today.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const auto current = std::find_if(system.cbegin(), system.cend(), [&now](const QSslCertificate &root) {
+            return root.effectiveDate() <= now && now < root.expiryDate();
+        });
+        QVERIFY(current != system.cend());
+        QCOMPARE(QSslCertificate::verify({*current}), QList<QSslError>{});
         QCOMPARE(QSslCertificate::verify({authority.serverCertificate()}, QStringLiteral("platform.morvane.test")),
                  QList<QSslError>{});
     }
