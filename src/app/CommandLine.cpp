@@ -11,6 +11,11 @@ RunMode chooseRunMode(const QStringList &arguments)
 
 bool argumentsAskForProbe(const QStringList &arguments)
 {
-    return arguments.contains(QStringLiteral("--probe")) || arguments.contains(QStringLiteral("--launcher-ui-probe")) ||
+    return arguments.contains(QStringLiteral("--probe")) || argumentsAskForUiPreview(arguments) ||
            arguments.contains(QStringLiteral("--launcher-tests"));
+}
+
+bool argumentsAskForUiPreview(const QStringList &arguments)
+{
+    return arguments.contains(QStringLiteral("--launcher-ui-probe"));
 }

@@ -15,3 +15,6 @@ RunMode chooseRunMode(const QStringList &arguments);
 
 // True when the arguments hold "--probe", "--launcher-ui-probe" or "--launcher-tests".
 bool argumentsAskForProbe(const QStringList &arguments);
+
+// True when the arguments hold "--launcher-ui-probe", the rendering probe's argument.
+bool argumentsAskForUiPreview(const QStringList &arguments);

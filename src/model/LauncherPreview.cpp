@@ -2,6 +2,7 @@
 // no platform client behind it, so nothing here can reach the network or start the game.
 #include "LauncherModel.h"
 
+#include "CommandLine.h"
 #include "ModelTexts.h"
 #include "PlatformError.h"
 #include "QrCodeImage.h"
@@ -74,7 +75,7 @@ QStringList previewRecoveryCodes()
 
 void LauncherModel::configurePreview(const QString &screen)
 {
-    if (!QCoreApplication::arguments().contains(QStringLiteral("--launcher-ui-probe")))
+    if (!argumentsAskForUiPreview(QCoreApplication::arguments()))
         return;
     if (screen == QLatin1String("login"))
         return;

@@ -1,6 +1,7 @@
 #include "PreviewCapture.h"
 
 #include "BundleLocation.h"
+#include "CommandLine.h"
 #include "FileSystemError.h"
 #include "FileWriteError.h"
 #include "InfoPlist.h"
@@ -31,7 +32,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString probeArgument = QStringLiteral("--launcher-ui-probe");
 const char *const imagePathVariable = "MORVANE_LAUNCHER_UI_PROBE";
 const char *const languageVariable = "MORVANE_DISPLAY_LANGUAGE";
 const char *const screenVariable = "MORVANE_LAUNCHER_SCREEN";
@@ -143,7 +143,7 @@ QByteArray report(const QString &language, const QString &screen, const QSize &s
 
 bool isRequested()
 {
-    return QCoreApplication::arguments().contains(probeArgument) && qEnvironmentVariableIsSet(imagePathVariable);
+    return argumentsAskForUiPreview(QCoreApplication::arguments()) && qEnvironmentVariableIsSet(imagePathVariable);
 }
 
 SegmentedControl *languageControl(QWidget *view)
