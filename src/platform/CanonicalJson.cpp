@@ -1,8 +1,8 @@
 #include "CanonicalJson.h"
 
 #include "JsonWriteError.h"
+#include "StrictJson.h"
 
-#include <QCborValue>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
@@ -77,9 +77,8 @@ void appendNumber(QByteArray &out, const QJsonValue &value)
 {
     // Qt's reader keeps a number written without fraction or exponent as a 64-bit integer; write it back as
     // one instead of going through double, which would round integers beyond 2^53.
-    const QCborValue number = QCborValue::fromJsonValue(value);
-    if (number.isInteger()) {
-        out.append(QByteArray::number(number.toInteger()));
+    if (const std::optional<qint64> integer = StrictJson::exactInteger(value)) {
+        out.append(QByteArray::number(*integer));
         return;
     }
     const double d = value.toDouble();

@@ -9,7 +9,6 @@
 #include "PlatformTexts.h"
 #include "StrictJson.h"
 
-#include <QCborValue>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -17,13 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-// Whether value is a JSON number that Qt's reader keeps as the integer expected.
-bool isInteger(const QJsonValue &value, qint64 expected)
-{
-    const QCborValue number = QCborValue::fromJsonValue(value);
-    return number.isInteger() && number.toInteger() == expected;
-}
 
 // The text of key in object, when it is a text.
 std::optional<QString> textOf(const QJsonObject &object, QLatin1String key)
@@ -59,7 +51,7 @@ std::optional<DesktopConnection> desktopConnection(const QJsonObject &configurat
     if (!shard.isObject())
         return std::nullopt;
     const auto clientVersion = textOf(shard.toObject(), QLatin1String("clientVersion"));
-    if (!clientVersion || !isInteger(shard.toObject().value(QLatin1String("encryption")), 0))
+    if (!clientVersion || StrictJson::exactInteger(shard.toObject().value(QLatin1String("encryption"))) != 0)
         return std::nullopt;
     return DesktopConnection{*url, *key, *clientVersion};
 }
@@ -72,7 +64,7 @@ std::optional<QJsonObject> macroSync(const QJsonObject &configuration, const Pla
     if (!offered.isObject())
         return std::nullopt;
     const auto shardId = textOf(offered.toObject(), QLatin1String("shardId"));
-    if (!isInteger(offered.toObject().value(QLatin1String("version")), 1) || !shardId)
+    if (StrictJson::exactInteger(offered.toObject().value(QLatin1String("version"))) != 1 || !shardId)
         return std::nullopt;
     return QJsonObject{{"version", 1}, {"userId", account.id}, {"shardId", *shardId}, {"csrf", csrf}};
 }

@@ -1,8 +1,7 @@
 #include "JsonObjectReader.h"
 
 #include "JsonDecodingError.h"
-
-#include <QCborValue>
+#include "StrictJson.h"
 
 namespace {
 
@@ -52,11 +51,10 @@ qint64 JsonObjectReader::integer(const QString &key) const
     const QJsonValue value = mandatory(key);
     if (!value.isDouble())
         fail(JsonDecodingError::Reason::TypeMismatch, keyPath(key));
-    // The CBOR form shows whether Qt holds the number as an exact 64-bit integer or as a double.
-    const QCborValue exact = QCborValue::fromJsonValue(value);
-    if (!exact.isInteger())
+    const std::optional<qint64> exact = StrictJson::exactInteger(value);
+    if (!exact)
         fail(JsonDecodingError::Reason::NotAnInteger, keyPath(key));
-    return exact.toInteger();
+    return *exact;
 }
 
 bool JsonObjectReader::boolean(const QString &key) const

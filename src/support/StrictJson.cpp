@@ -3,6 +3,7 @@
 #include "JsonReadError.h"
 #include "JsonWriteError.h"
 
+#include <QCborValue>
 #include <QJsonArray>
 #include <QJsonParseError>
 
@@ -57,6 +58,15 @@ QByteArray write(const QJsonObject &object)
     if (!representable(object))
         throw JsonWriteError();
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<qint64> exactInteger(const QJsonValue &value)
+{
+    // The CBOR form shows whether Qt holds the number as an exact 64-bit integer or as a double.
+    const QCborValue number = QCborValue::fromJsonValue(value);
+    if (!number.isInteger())
+        return std::nullopt;
+    return number.toInteger();
 }
 
 } // namespace StrictJson
