@@ -22,6 +22,17 @@ constexpr size_t pieceSize = 256 * 1024;
 // the stream on to. Reading never waits for the delayed writes, so the delay adds latency and takes no rate.
 void relayDelayed(int from, int to, std::chrono::milliseconds delay)
 {
+    if (delay.count() == 0) {
+        // Nothing to hold back: forwarded as it arrives, on this thread, so that the relay takes as little of the
+        // processors it shares with both ends as a network would.
+        QByteArray buffer(qsizetype(pieceSize), Qt::Uninitialized);
+        ssize_t received = 0;
+        while ((received = ::recv(from, buffer.data(), pieceSize, 0)) > 0
+               && Loopback::sendAll(to, buffer.constData(), size_t(received))) {
+        }
+        ::shutdown(to, SHUT_WR);
+        return;
+    }
     struct Piece
     {
         Clock::time_point due;

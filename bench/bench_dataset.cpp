@@ -1,13 +1,15 @@
 // Data set benchmark: many small objects and one large one fetched through the synchronisation pass, against one
 // curl invocation fetching the same addresses in order (curl keeps its connection from one address to the next).
 //
-//     bench_dataset [SMALL_COUNT] [LARGE_MIB] [DELAYS_MS]      defaults: 2000 256 0,20
+//     bench_dataset [SMALL_COUNT] [LARGE_MIB] [DELAYS_MS] [ROUNDS]      defaults: 2000 256 0,20 5
 //
 // nginx serves the objects (SMALL_COUNT of 16 KiB, one of LARGE_MIB) over TLS on loopback, behind a CONNECT proxy
 // that holds every forwarded piece for the delay in each direction (a content host that far away). The proxy runs
 // in a child process (this program started with --proxy), so that the memory measured here is the pass's alone.
-// For each delay and each set it prints curl's time, the pass's (verification included), the ratio curl/pass and
-// the pass's peak memory over the idle baseline. Goals: small objects at 20 ms >= 0.9, the large object >= 1.0,
+// Each set is fetched for ROUNDS rounds, or fewer once its rounds have taken a minute: on two processors shared
+// with nginx and the proxy single rounds vary by a fifth. For each delay and each set it prints the best times of
+// curl and of the pass (verification included), the median of the rounds' ratios curl/pass and the pass's peak
+// memory over the idle baseline. Goals: small objects at 20 ms >= 0.9, the large object >= 1.0,
 // peak memory under 64 MiB above idle.
 #include "DelayProxy.h"
 #include "DesktopAssetDownloader.h"
@@ -27,11 +29,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr qint64 mib = 1048576;
+// A set whose rounds have taken this long gets no further round (a round of 2,000 objects 20 ms away takes minutes).
+constexpr qint64 roundsBudgetMs = 60000;
 
 int serveProxy(quint16 targetPort, int delayMs)
 {
@@ -113,6 +118,7 @@ int main(int argc, char *argv[])
     const int smallCount = arguments.value(1, QStringLiteral("2000")).toInt();
     const qint64 largeSize = arguments.value(2, QStringLiteral("256")).toLongLong() * mib;
     const QStringList delays = arguments.value(3, QStringLiteral("0,20")).split(u',');
+    const int rounds = std::max(1, arguments.value(4, QStringLiteral("5")).toInt());
 
     const TestCertificateAuthority authority({QString::fromLatin1(TestNetwork::cdnHost)});
     QTemporaryDir work(QDir::currentPath() + QStringLiteral("/bench-dataset-XXXXXX"));
@@ -154,18 +160,38 @@ int main(int argc, char *argv[])
             {QStringLiteral("%1 x 16 KiB").arg(smallCount), small},
             {QStringLiteral("1 x %1 MiB").arg(largeSize / mib), large}};
         for (const auto &[name, entries] : sets) {
-            const double curl = curlSeconds(entries, proxyPort, caFile, work.path());
+            QList<double> ratios;
+            double bestCurl = 0;
+            double bestPass = 0;
             qint64 peakKiB = 0;
-            const double pass = passSeconds(entries, work.path(), peakKiB);
-            if (curl < 0 || pass < 0) {
-                std::fprintf(stderr, "delay %s ms, %s: failed (curl %.2f, pass %.2f)\n", qPrintable(delay),
-                             qPrintable(name), curl, pass);
-                return 1;
+            QElapsedTimer spent;
+            spent.start();
+            while (ratios.size() < rounds && (ratios.isEmpty() || spent.elapsed() < roundsBudgetMs)) {
+                // Taking turns at going first, so that neither always meets a warmer or busier machine.
+                const bool curlFirst = ratios.size() % 2 == 0;
+                qint64 roundPeakKiB = 0;
+                double pass = curlFirst ? 0 : passSeconds(entries, work.path(), roundPeakKiB);
+                const double curl = curlSeconds(entries, proxyPort, caFile, work.path());
+                if (curlFirst)
+                    pass = passSeconds(entries, work.path(), roundPeakKiB);
+                if (curl < 0 || pass < 0) {
+                    std::fprintf(stderr, "delay %s ms, %s: failed (curl %.2f, pass %.2f)\n", qPrintable(delay),
+                                 qPrintable(name), curl, pass);
+                    return 1;
+                }
+                ratios.append(curl / pass);
+                bestCurl = ratios.size() == 1 ? curl : std::min(bestCurl, curl);
+                bestPass = ratios.size() == 1 ? pass : std::min(bestPass, pass);
+                peakKiB = std::max(peakKiB, roundPeakKiB);
             }
-            std::printf("delay %s ms, %s: curl %.2f s, pass %.2f s (verification included), ratio curl/pass %.2f; "
-                        "pass peak +%.1f MiB over idle %lld KiB\n",
-                        qPrintable(delay), qPrintable(name), curl, pass, curl / pass, (peakKiB - idleKiB) / 1024.0,
-                        idleKiB);
+            std::sort(ratios.begin(), ratios.end());
+            const qsizetype middle = ratios.size() / 2;
+            const double median =
+                ratios.size() % 2 == 1 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
+            std::printf("delay %s ms, %s: %lld rounds, best curl %.2f s, best pass %.2f s (verification included), "
+                        "median ratio curl/pass %.2f (rounds %.2f to %.2f); pass peak +%.1f MiB over idle %lld KiB\n",
+                        qPrintable(delay), qPrintable(name), qlonglong(ratios.size()), bestCurl, bestPass, median,
+                        ratios.first(), ratios.last(), (peakKiB - idleKiB) / 1024.0, idleKiB);
             std::fflush(stdout);
         }
         proxy.closeWriteChannel();
