@@ -9,49 +9,40 @@ file(GLOB_RECURSE _resource_files CONFIGURE_DEPENDS
 )
 list(APPEND _resource_files ${_resources_source}/morvane-logo.png ${_resources_source}/Morvane.icns)
 
+# Copies source into Resources as relative when it changes; collected in _copied_resources.
 set(_copied_resources)
+function(morvane_bundle_resource source relative)
+    set(_target_file ${_resources_target}/${relative})
+    add_custom_command(OUTPUT ${_target_file}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${_target_file}
+        DEPENDS ${source}
+        COMMENT "Bundling ${relative}")
+    set(_copied_resources ${_copied_resources} ${_target_file} PARENT_SCOPE)
+endfunction()
+
 foreach(_file IN LISTS _resource_files)
     file(RELATIVE_PATH _relative ${_resources_source} ${_file})
-    set(_target_file ${_resources_target}/${_relative})
-    add_custom_command(OUTPUT ${_target_file}
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_file} ${_target_file}
-        DEPENDS ${_file}
-        COMMENT "Bundling ${_relative}")
-    list(APPEND _copied_resources ${_target_file})
+    morvane_bundle_resource(${_file} ${_relative})
 endforeach()
-
-add_custom_target(morvane_bundle_resources ALL DEPENDS ${_copied_resources})
-add_dependencies(Morvane morvane_bundle_resources)
 
 # The Inter typeface makes the window look the same on every Linux desktop; macOS uses its system font.
 # Without Debian's fonts-inter (scripts/install-deps.sh installs it) the window falls back to the system font.
 if(NOT APPLE)
     set(_inter_dir /usr/share/fonts/opentype/inter)
-    set(_inter_files)
+    set(_inter_found FALSE)
     foreach(_weight Regular Medium SemiBold Bold)
         if(EXISTS ${_inter_dir}/Inter-${_weight}.otf)
-            list(APPEND _inter_files ${_inter_dir}/Inter-${_weight}.otf)
+            morvane_bundle_resource(${_inter_dir}/Inter-${_weight}.otf Fonts/Inter-${_weight}.otf)
+            set(_inter_found TRUE)
         endif()
     endforeach()
-    if(_inter_files)
-        set(_copied_fonts)
-        foreach(_file IN LISTS _inter_files)
-            get_filename_component(_name ${_file} NAME)
-            add_custom_command(OUTPUT ${_resources_target}/Fonts/${_name}
-                COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_file} ${_resources_target}/Fonts/${_name}
-                DEPENDS ${_file}
-                COMMENT "Bundling Fonts/${_name}")
-            list(APPEND _copied_fonts ${_resources_target}/Fonts/${_name})
-        endforeach()
+    if(_inter_found)
         # The font's licence travels with it.
-        add_custom_command(OUTPUT ${_resources_target}/Fonts/Inter-LICENSE.txt
-            COMMAND ${CMAKE_COMMAND} -E copy_if_different /usr/share/doc/fonts-inter/copyright
-                    ${_resources_target}/Fonts/Inter-LICENSE.txt
-            DEPENDS /usr/share/doc/fonts-inter/copyright)
-        list(APPEND _copied_fonts ${_resources_target}/Fonts/Inter-LICENSE.txt)
-        add_custom_target(morvane_bundle_fonts ALL DEPENDS ${_copied_fonts})
-        add_dependencies(Morvane morvane_bundle_fonts)
+        morvane_bundle_resource(/usr/share/doc/fonts-inter/copyright Fonts/Inter-LICENSE.txt)
     else()
         message(STATUS "Inter typeface not found in ${_inter_dir}: the window uses the system font")
     endif()
 endif()
+
+add_custom_target(morvane_bundle_resources ALL DEPENDS ${_copied_resources})
+add_dependencies(Morvane morvane_bundle_resources)
