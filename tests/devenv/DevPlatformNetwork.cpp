@@ -27,4 +27,12 @@ void handToChildren(const DevPlatformProcess &platform)
     qputenv("MORVANE_DEV_CA_FILE", platform.caFile().toUtf8());
 }
 
+QProcessEnvironment childEnvironment(const DevPlatformProcess &platform)
+{
+    QProcessEnvironment environment = DevPlatformProcess::cleanEnvironment();
+    environment.insert(QStringLiteral("https_proxy"), platform.proxyUrl());
+    environment.insert(QStringLiteral("MORVANE_DEV_CA_FILE"), platform.caFile());
+    return environment;
+}
+
 } // namespace DevPlatformNetwork

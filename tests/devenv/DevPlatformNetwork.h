@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QProcessEnvironment>
+
 class DevPlatformProcess;
 
 // The way from a test process to a running development platform, as a development build of the launcher has it:
@@ -13,5 +15,8 @@ bool useInThisProcess(const DevPlatformProcess &platform);
 // Hands the same way on to the programs this process starts (the stand-in client): https_proxy and
 // MORVANE_DEV_CA_FILE.
 void handToChildren(const DevPlatformProcess &platform);
+
+// The clean environment of a program the test starts itself (the stand-in client), with the same way in it.
+QProcessEnvironment childEnvironment(const DevPlatformProcess &platform);
 
 } // namespace DevPlatformNetwork

@@ -2,6 +2,7 @@
 // objects checked with independent tools, the client's character confirmation, and sign-out closing its
 // game connection.
 #include "CurlClient.h"
+#include "DevPlatformNetwork.h"
 #include "DevPlatformProcess.h"
 
 #include <QCryptographicHash>
@@ -280,9 +281,7 @@ void TestDevPlatformGame::gameSessionAndDesktopConfiguration()
 
 void TestDevPlatformGame::startClient(QProcess &client, const QJsonObject &configuration, const QString &marker)
 {
-    QProcessEnvironment environment = DevPlatformProcess::cleanEnvironment();
-    environment.insert(QStringLiteral("https_proxy"), m_platform.proxyUrl());
-    environment.insert(QStringLiteral("MORVANE_DEV_CA_FILE"), m_platform.caFile());
+    QProcessEnvironment environment = DevPlatformNetwork::childEnvironment(m_platform);
     if (!marker.isEmpty())
         environment.insert(QStringLiteral("CLASSICUO_PLATFORM_PROBE"), marker);
     client.setProcessEnvironment(environment);

@@ -66,9 +66,7 @@ private slots:
         QVERIFY(QFile::exists(data + QStringLiteral("/Assets/ru/tiledata.mul")));
 
         QProcess client;
-        QProcessEnvironment environment = DevPlatformProcess::cleanEnvironment();
-        environment.insert(QStringLiteral("https_proxy"), m_platform.proxyUrl());
-        environment.insert(QStringLiteral("MORVANE_DEV_CA_FILE"), m_platform.caFile());
+        QProcessEnvironment environment = DevPlatformNetwork::childEnvironment(m_platform);
         const QString marker = m_work.filePath(QStringLiteral("characters"));
         environment.insert(QStringLiteral("CLASSICUO_PLATFORM_PROBE"), marker);
         client.setProcessEnvironment(environment);
