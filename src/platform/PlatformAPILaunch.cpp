@@ -173,7 +173,6 @@ QCoro::Task<QByteArray> PlatformAPI::launchData(QString directory, DesktopAssetD
     const std::optional<DesktopConnection> connection = desktopConnection(configuration, *gameSessionId, m_locale);
     if (!connection || !m_hasCookieStore)
         throw PlatformError(PlatformTexts::desktopConfigurationMissing);
-    const QList<QNetworkCookie> cookies = m_session->cookiesFor(m_origin);
 
     // Both answers must describe the same data set as the one just synchronised, and the pack must not have
     // changed meanwhile.
@@ -183,7 +182,7 @@ QCoro::Task<QByteArray> PlatformAPI::launchData(QString directory, DesktopAssetD
     if (!configuredManifest.isObject() || CanonicalJson::encode(configuredManifest) != manifestEncoding)
         throw PlatformError(PlatformTexts::languagePackUpdated);
 
-    const std::optional<QString> cookie = sessionCookies(cookies);
+    const std::optional<QString> cookie = sessionCookies(m_session->cookiesFor(m_origin));
     if (!cookie)
         throw PlatformError(PlatformTexts::gameSessionUnconfirmed);
 
