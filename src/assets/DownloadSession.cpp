@@ -2,6 +2,7 @@
 
 #include "FileWriteError.h"
 #include "NetworkError.h"
+#include "TaskSupport.h"
 
 #include <QCoroFuture>
 #include <QElapsedTimer>
@@ -248,8 +249,7 @@ DownloadSession::~DownloadSession()
 QCoro::Task<void> DownloadSession::fetch(QUrl url, int descriptor, QString fileName, qint64 maximumLength,
                                          std::stop_token token, std::function<void(qint64 size)> grown)
 {
-    if (token.stop_requested())
-        throw NetworkError(Kind::Cancelled);
+    TaskSupport::throwIfStopped(token);
     if (!m_handle->curl)
         throw NetworkError(Kind::Other);
     Transfer transfer;

@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 #include <stop_token>
 
 // One synchronisation pass over a manifest whose manifest rules have been checked: runs on the pass's own
