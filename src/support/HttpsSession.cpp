@@ -90,9 +90,9 @@ Kind transportFailure(QNetworkReply::NetworkError error)
 // the answer stands.
 bool brokeInTransfer(QNetworkReply::NetworkError error)
 {
+    // Qt numbers the connection errors first, then the proxy's up to ProxyTimeoutError; 407 comes right after.
     const int code = int(error);
-    return code < QNetworkReply::ProxyConnectionRefusedError || code <= QNetworkReply::ProxyTimeoutError ||
-           code == QNetworkReply::UnknownProxyError;
+    return code <= QNetworkReply::ProxyTimeoutError || code == QNetworkReply::UnknownProxyError;
 }
 
 // An answer that asks to be redirected: a redirect status with a usable Location. Qt is never asked to judge
