@@ -28,15 +28,6 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     display=no
 fi
 
-if [[ ! -x "$platform" ]]; then
-    if [[ $display == no ]]; then
-        echo "run-dev: there is no display, and the development platform is not part of this build." >&2
-        exit 2
-    fi
-    echo "run-dev: the development platform is not part of this build yet; starting the launcher alone." >&2
-    exec "$launcher" "$@"
-fi
-
 mkdir -p "$state"
 log=$state/devplatform.log
 rm -f "$state/proxy-port"
