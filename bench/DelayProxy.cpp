@@ -15,7 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const QByteArray tunnelRequest = "CONNECT cdn.morvane.test:443 ";
 constexpr size_t pieceSize = 256 * 1024;
 
 // Forwards what arrives on from to to, each piece delay after it arrived, until from ends its stream; then ends
@@ -25,12 +24,7 @@ void relayDelayed(int from, int to, std::chrono::milliseconds delay)
     if (delay.count() == 0) {
         // Nothing to hold back: forwarded as it arrives, on this thread, so that the relay takes as little of the
         // processors it shares with both ends as a network would.
-        QByteArray buffer(qsizetype(pieceSize), Qt::Uninitialized);
-        ssize_t received = 0;
-        while ((received = ::recv(from, buffer.data(), pieceSize, 0)) > 0
-               && Loopback::sendAll(to, buffer.constData(), size_t(received))) {
-        }
-        ::shutdown(to, SHUT_WR);
+        Loopback::relay(from, to);
         return;
     }
     struct Piece
@@ -115,26 +109,16 @@ void DelayProxy::serve()
 
 void DelayProxy::tunnel(int client)
 {
-    if (!Loopback::readHead(client).startsWith(tunnelRequest)) {
-        const char refusal[] = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        Loopback::sendAll(client, refusal, sizeof refusal - 1);
+    const int server = Loopback::openTunnel(client, m_targetPort);
+    if (server < 0)
         return;
-    }
-    const int server = Loopback::connectTo(m_targetPort);
     // Every piece goes out when it is due, not when the previous one has been acknowledged.
     const int noDelay = 1;
     ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
-    if (server >= 0)
-        ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
-    if (server < 0) {
-        const char failure[] = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        Loopback::sendAll(client, failure, sizeof failure - 1);
-        return;
-    }
+    ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     // The CONNECT exchange is a round trip over the same distance.
     std::this_thread::sleep_for(2 * m_delay);
-    const char established[] = "HTTP/1.1 200 Connection established\r\n\r\n";
-    if (Loopback::sendAll(client, established, sizeof established - 1)) {
+    if (Loopback::confirmTunnel(client)) {
         std::thread upstream([this, client, server] { relayDelayed(client, server, m_delay); });
         relayDelayed(server, client, m_delay);
         upstream.join();

@@ -7,30 +7,14 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
-#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr qint64 block = 1024 * 1024;
-constexpr qint64 relayBlock = 256 * 1024;
 constexpr long sendBlock = 256 * 1024;
 const QByteArray objectRequest = "GET /objects/benchmark ";
-const QByteArray tunnelRequest = "CONNECT cdn.morvane.test:443 ";
-
-// Copies bytes from one socket to the other in large pieces until the sending side ends its stream; then ends
-// the stream on the other side.
-void relay(int from, int to)
-{
-    const auto buffer = std::make_unique_for_overwrite<char[]>(size_t(relayBlock));
-    for (;;) {
-        const ssize_t received = ::recv(from, buffer.get(), size_t(relayBlock), 0);
-        if (received <= 0 || !Loopback::sendAll(to, buffer.get(), size_t(received)))
-            break;
-    }
-    ::shutdown(to, SHUT_WR);
-}
 
 } // namespace
 
@@ -135,22 +119,12 @@ void LeanContentHost::answer(int connection)
 
 void LeanContentHost::tunnel(int client)
 {
-    const QByteArray head = Loopback::readHead(client);
-    if (!head.startsWith(tunnelRequest)) {
-        const char refusal[] = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        Loopback::sendAll(client, refusal, sizeof refusal - 1);
+    const int server = Loopback::openTunnel(client, m_objectPort);
+    if (server < 0)
         return;
-    }
-    const int server = Loopback::connectTo(m_objectPort);
-    if (server < 0) {
-        const char failure[] = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        Loopback::sendAll(client, failure, sizeof failure - 1);
-        return;
-    }
-    const char established[] = "HTTP/1.1 200 Connection established\r\n\r\n";
-    if (Loopback::sendAll(client, established, sizeof established - 1)) {
-        std::thread upstream([client, server] { relay(client, server); });
-        relay(server, client);
+    if (Loopback::confirmTunnel(client)) {
+        std::thread upstream([client, server] { Loopback::relay(client, server); });
+        Loopback::relay(server, client);
         upstream.join();
     }
     ::close(server);

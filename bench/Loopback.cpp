@@ -1,6 +1,7 @@
 #include "Loopback.h"
 
 #include <arpa/inet.h>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -68,6 +69,37 @@ QByteArray readHead(int socket)
         head.append(byte);
     }
     return head;
+}
+
+int openTunnel(int client, quint16 port)
+{
+    if (!readHead(client).startsWith("CONNECT cdn.morvane.test:443 ")) {
+        const char refusal[] = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        sendAll(client, refusal, sizeof refusal - 1);
+        return -1;
+    }
+    const int server = connectTo(port);
+    if (server < 0) {
+        const char failure[] = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        sendAll(client, failure, sizeof failure - 1);
+    }
+    return server;
+}
+
+bool confirmTunnel(int client)
+{
+    const char established[] = "HTTP/1.1 200 Connection established\r\n\r\n";
+    return sendAll(client, established, sizeof established - 1);
+}
+
+void relay(int from, int to)
+{
+    constexpr size_t pieceSize = 256 * 1024;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(pieceSize);
+    ssize_t received = 0;
+    while ((received = ::recv(from, buffer.get(), pieceSize, 0)) > 0 && sendAll(to, buffer.get(), size_t(received))) {
+    }
+    ::shutdown(to, SHUT_WR);
 }
 
 } // namespace Loopback

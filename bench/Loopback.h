@@ -20,4 +20,16 @@ bool sendAll(int socket, const char *data, size_t size);
 // tunnelled stream behind it is consumed.
 QByteArray readHead(int socket);
 
+// Reads the request of a proxy's client: for a tunnel to cdn.morvane.test:443, a socket connected to
+// 127.0.0.1:port, which the caller confirms with confirmTunnel; otherwise -1, after answering 403 (another
+// target) or 502 (no connection).
+int openTunnel(int client, quint16 port);
+
+// Tells the client that its tunnel is established.
+bool confirmTunnel(int client);
+
+// Copies bytes from one socket to the other as they arrive, in pieces of up to 256 KiB, until the sending side ends
+// its stream; then ends the stream on the other side.
+void relay(int from, int to);
+
 } // namespace Loopback
