@@ -108,24 +108,24 @@ QCoro::Task<void> LauncherModel::start(std::stop_token token)
     const std::shared_ptr<PlatformAPI> api = m_api;
     const QPointer<LauncherModel> self(this);
 
+    const auto forgetDownload = [self] {
+        if (self && self->downloadBytes())
+            self->setDownloadBytes(std::nullopt);
+    };
     // Named before the wait: GCC 12 can corrupt a lambda converted to a std::function temporary inside a
     // co_await expression.
-    DesktopAssetDownloader::Progress progress = [self](const QString &text) {
+    DesktopAssetDownloader::Progress progress = [self, forgetDownload](const QString &text) {
         if (self)
             self->setMessage(self->t(ModelTexts::preparingGameFiles) + QLatin1Char(' ') + text);
         // A new entry: the download before it, if any, has ended, and this one may need none.
-        if (self && self->downloadBytes())
-            self->setDownloadBytes(std::nullopt);
+        forgetDownload();
     };
     DesktopAssetDownloader::ByteProgress byteProgress = [self](const DownloadBytes &bytes) {
         if (self)
             self->setDownloadBytes(bytes);
     };
     // However the game data step ends, no download is running after it.
-    const auto forgetBytes = qScopeGuard([self] {
-        if (self && self->downloadBytes())
-            self->setDownloadBytes(std::nullopt);
-    });
+    const auto forgetBytes = qScopeGuard(forgetDownload);
     const QByteArray configuration =
         co_await api->launchData(directory, std::move(progress), token, std::move(byteProgress));
     TaskSupport::throwIfStopped(token);
@@ -175,9 +175,8 @@ void LauncherModel::shutdown()
         m_operationTask.reset();
     }
     if (m_game) {
-        // The exit handler goes first, so the client's end changes nothing; the client gets its own time to
+        // Releasing drops the exit handler, so the client's end changes nothing; the client gets its own time to
         // end and is never killed.
-        m_game->disconnect(this);
         m_game->terminate();
         m_game.reset();
     }
