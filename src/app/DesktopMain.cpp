@@ -38,15 +38,21 @@ int printBuildInformation()
     return 0;
 }
 
+// Passes the event loop's exit status on once no pass runs any more: a pass still running would otherwise
+// outlive the application, waiting for a progress call forever.
+int stopPassesAfter(int status)
+{
+    DesktopAssetDownloader::stopAllPasses();
+    return status;
+}
+
 int runProbe(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     NetworkDefaults::install();
     // Started from the event loop so that the probe's main-thread work interleaves with the platform's callbacks.
     QTimer::singleShot(0, &app, [] { runDesktopProbe(); });
-    const int status = app.exec();
-    DesktopAssetDownloader::stopAllPasses();
-    return status;
+    return stopPassesAfter(app.exec());
 }
 
 int runWindowed(int argc, char **argv)
@@ -57,10 +63,7 @@ int runWindowed(int argc, char **argv)
     NetworkDefaults::install();
     MorvaneLauncher launcher;
     launcher.show();
-    const int status = app.exec();
-    // A pass still running would otherwise outlive the application, waiting for a progress call forever.
-    DesktopAssetDownloader::stopAllPasses();
-    return status;
+    return stopPassesAfter(app.exec());
 }
 
 } // namespace
