@@ -21,6 +21,8 @@ namespace {
 const QString gameClosed = QStringLiteral("Oyun kapandı. Yeniden başlatabilirsiniz.");
 const QString clientStartFailed = QStringLiteral("Masaüstü istemcisi başlatılamadı.");
 const QString gameOpening = QStringLiteral("Oyun açılıyor. Karakterinizi oyun penceresinde seçin.");
+// What the stand-in client writes to its two output streams, in order.
+const QByteArray clientOutput = QByteArrayLiteral("out-1\nerr-1\nout-2\nerr-2\n");
 
 const char *clientScript = R"(#!/bin/sh
 record="$MODEL_TEST_RECORD"
@@ -68,6 +70,8 @@ class TestModelGame : public QObject
     ScriptedServer &platform() { return m_fixture->platform(); }
     QString record(const QString &name) const { return m_root->filePath(QStringLiteral("record/") + name); }
     QString data() const { return m_root->filePath(QStringLiteral("data")); }
+    QString workingDirectory() const { return data() + QLatin1Char('/') + ModelFixture::userId; }
+    QString clientLog() const { return workingDirectory() + QStringLiteral("/client.log"); }
     pid_t clientPid() const { return pid_t(readFile(record(QStringLiteral("pid"))).trimmed().toLongLong()); }
 
     // The platform's answers to a launch in the language: one game data file, a game session and the desktop
@@ -128,6 +132,11 @@ class TestModelGame : public QObject
         return QTest::qWaitFor([&model] { return !model.running(); }, ModelFixture::operationDeadline);
     }
 
+    static bool waitForMessage(const LauncherModel &model, const QString &message)
+    {
+        return QTest::qWaitFor([&] { return model.message() == message; }, ModelFixture::operationDeadline);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -169,13 +178,12 @@ private slots:
         auto model = readyModel("exit");
         QVERIFY(model);
         model->launch();
-        QVERIFY(QTest::qWaitFor([&] { return model->message() == gameClosed; }, ModelFixture::operationDeadline));
+        QVERIFY(waitForMessage(*model, gameClosed));
         QVERIFY(!model->busy() && !model->running() && !model->failed() && !model->game());
         QVERIFY(model->account());
 
         QCOMPARE(readFile(record("arguments")), QByteArray("1\n-platform-stdin\n"));
-        const QString workingDirectory = data() + QLatin1Char('/') + ModelFixture::userId;
-        QCOMPARE(QString::fromUtf8(readFile(record("directory")).trimmed()), QDir(workingDirectory).canonicalPath());
+        QCOMPARE(QString::fromUtf8(readFile(record("directory")).trimmed()), QDir(workingDirectory()).canonicalPath());
         QCOMPARE(readFile(record("environment")), QByteArray("from the launcher"));
         // The input is the whole launch configuration (compact JSON, nothing after it), and its end arrived:
         // the client went on past reading it.
@@ -189,22 +197,20 @@ private slots:
         QCOMPARE(configuration.value("gameSessionId").toString(), QStringLiteral("game-42"));
         QCOMPARE(configuration.value("uoDirectory").toString(), QDir(data()).absoluteFilePath("Assets/tr"));
         QCOMPARE(readFile(data() + QStringLiteral("/Assets/tr/tiledata.mul")), m_object);
-        QCOMPARE(readFile(workingDirectory + QStringLiteral("/client.log")),
-                 QByteArray("out-1\nerr-1\nout-2\nerr-2\n"));
+        QCOMPARE(readFile(clientLog()), clientOutput);
     }
 
     void secondStartTruncatesTheLog()
     {
         auto model = readyModel("exit");
         QVERIFY(model);
-        const QString log = data() + QLatin1Char('/') + ModelFixture::userId + QStringLiteral("/client.log");
-        QVERIFY(QDir().mkpath(QFileInfo(log).path()));
-        QVERIFY(write(log, QByteArray(4096, 'z')));
+        QVERIFY(QDir().mkpath(workingDirectory()));
+        QVERIFY(write(clientLog(), QByteArray(4096, 'z')));
         for (int round = 0; round < 2; ++round) {
             model->setMessage({});
             model->launch();
-            QVERIFY(QTest::qWaitFor([&] { return model->message() == gameClosed; }, ModelFixture::operationDeadline));
-            QCOMPARE(readFile(log), QByteArray("out-1\nerr-1\nout-2\nerr-2\n"));
+            QVERIFY(waitForMessage(*model, gameClosed));
+            QCOMPARE(readFile(clientLog()), clientOutput);
         }
     }
 
@@ -217,12 +223,11 @@ private slots:
         const int savedInput = ::dup(STDIN_FILENO);
         ::close(STDIN_FILENO);
         model->launch();
-        const bool closed = QTest::qWaitFor([&] { return model->message() == gameClosed; }, 20000);
+        const bool closed = waitForMessage(*model, gameClosed);
         ::dup2(savedInput, STDIN_FILENO);
         ::close(savedInput);
         QVERIFY2(closed, qPrintable(model->message()));
-        QCOMPARE(readFile(data() + QLatin1Char('/') + ModelFixture::userId + QStringLiteral("/client.log")),
-                 QByteArray("out-1\nerr-1\nout-2\nerr-2\n"));
+        QCOMPARE(readFile(clientLog()), clientOutput);
         QVERIFY(QJsonDocument::fromJson(readFile(record("input"))).isObject());
     }
 
@@ -235,7 +240,7 @@ private slots:
         qputenv("MORVANE_CLIENT", "client.sh");
         qputenv("MORVANE_DATA_DIRECTORY", "relative/data");
         model->launch();
-        const bool closed = QTest::qWaitFor([&] { return model->message() == gameClosed; }, 20000);
+        const bool closed = waitForMessage(*model, gameClosed);
         QDir::setCurrent(previous);
         QVERIFY2(closed, qPrintable(model->message()));
         QCOMPARE(QString::fromUtf8(readFile(record("directory")).trimmed()),
@@ -254,7 +259,7 @@ private slots:
                 messages.append(model->message());
         });
         model->launch();
-        QVERIFY(QTest::qWaitFor([&] { return model->message() == gameClosed; }, ModelFixture::operationDeadline));
+        QVERIFY(waitForMessage(*model, gameClosed));
         const QStringList progress = messages.filter(
             QRegularExpression("^" + QRegularExpression::escape(working) + " \\d+/\\d+ · tiledata\\.mul$"));
         QVERIFY2(!progress.isEmpty(), qPrintable(messages.join(" | ")));
@@ -282,16 +287,15 @@ private slots:
     {
         auto model = readyModel("exit", QStringLiteral("en"));
         QVERIFY(model);
-        const QString workingDirectory = data() + QLatin1Char('/') + ModelFixture::userId;
         QVERIFY(QDir().mkpath(data()));
-        QVERIFY(write(workingDirectory, "a file where the folder belongs"));
+        QVERIFY(write(workingDirectory(), "a file where the folder belongs"));
         model->launch();
         QVERIFY(ModelFixture::waitIdle(*model));
         QVERIFY(model->failed());
         // A text with the folder filled in is shown in the display language already.
-        const FileSystemError expected(FileSystemError::Operation::CreateDirectory, workingDirectory);
+        const FileSystemError expected(FileSystemError::Operation::CreateDirectory, workingDirectory());
         QCOMPARE(model->message(), expected.description([&](const QString &text) { return model->t(text); }));
-        QVERIFY(model->message().contains(workingDirectory));
+        QVERIFY(model->message().contains(workingDirectory()));
         QVERIFY(!model->running() && !model->game());
         QVERIFY(!QFile::exists(record("arguments")));
     }
@@ -315,7 +319,7 @@ private slots:
         QCOMPARE(changed.count(), 0);
 
         model->launch();
-        QVERIFY(QTest::qWaitFor([&] { return model->message() == gameOpening; }, ModelFixture::operationDeadline));
+        QVERIFY(waitForMessage(*model, gameOpening));
         QVERIFY(model->running() && model->game());
         QVERIFY(QTest::qWaitFor([this] { return isAlive(clientPid()); }, 5000));
         model->stop();
@@ -334,7 +338,7 @@ private slots:
         auto model = readyModel("ignore");
         QVERIFY(model);
         model->launch();
-        QVERIFY(QTest::qWaitFor([&] { return model->message() == gameOpening; }, ModelFixture::operationDeadline));
+        QVERIFY(waitForMessage(*model, gameOpening));
         QVERIFY(QTest::qWaitFor([this] { return isAlive(clientPid()); }, 5000));
         const pid_t pid = clientPid();
         platform().reset();
@@ -363,7 +367,7 @@ private slots:
         auto model = readyModel("sleep");
         QVERIFY(model);
         model->launch();
-        QVERIFY(QTest::qWaitFor([&] { return model->message() == gameOpening; }, ModelFixture::operationDeadline));
+        QVERIFY(waitForMessage(*model, gameOpening));
         QVERIFY(QTest::qWaitFor([this] { return isAlive(clientPid()); }, 5000));
         platform().reset();
         model.reset();
