@@ -22,7 +22,7 @@ const QString qrCodeUnavailable = QStringLiteral("Preview QR code could not be g
 
 const QString previewSecret = QStringLiteral("QXRT7NVBMW3KLZSA");
 const QByteArray previewOtpauth =
-    QByteArrayLiteral("otpauth://totp/Morvane:preview?secret=QXRT7NVBMW3KLZSA&issuer=Morvane");
+    "otpauth://totp/Morvane:preview?secret=" + previewSecret.toLatin1() + "&issuer=Morvane";
 constexpr int qrModulePixels = 5;
 constexpr int recoveryCodeCount = 10;
 
