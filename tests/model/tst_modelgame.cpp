@@ -45,12 +45,6 @@ ignore)
 esac
 )";
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 bool isAlive(pid_t pid)
 {
     return pid > 0 && ::kill(pid, 0) == 0;
@@ -72,7 +66,7 @@ class TestModelGame : public QObject
     QString data() const { return m_root->filePath(QStringLiteral("data")); }
     QString workingDirectory() const { return data() + QLatin1Char('/') + ModelFixture::userId; }
     QString clientLog() const { return workingDirectory() + QStringLiteral("/client.log"); }
-    pid_t clientPid() const { return pid_t(readFile(record(QStringLiteral("pid"))).trimmed().toLongLong()); }
+    pid_t clientPid() const { return pid_t(read(record(QStringLiteral("pid"))).trimmed().toLongLong()); }
 
     // The platform's answers to a launch in the language: one game data file, a game session and the desktop
     // connection configuration.
@@ -152,11 +146,8 @@ private slots:
         m_root = std::make_unique<QTemporaryDir>();
         QVERIFY(QDir().mkpath(m_root->filePath(QStringLiteral("record"))));
         m_client = m_root->filePath(QStringLiteral("client.sh"));
-        QFile script(m_client);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(clientScript);
-        script.close();
-        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(write(m_client, clientScript));
+        QVERIFY(QFile::setPermissions(m_client, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         qputenv("MORVANE_CLIENT", m_client.toUtf8());
         qputenv("MORVANE_DATA_DIRECTORY", data().toUtf8());
         qputenv("MODEL_TEST_RECORD", m_root->filePath(QStringLiteral("record")).toUtf8());
@@ -182,12 +173,12 @@ private slots:
         QVERIFY(!model->busy() && !model->running() && !model->failed() && !model->game());
         QVERIFY(model->account());
 
-        QCOMPARE(readFile(record("arguments")), QByteArray("1\n-platform-stdin\n"));
-        QCOMPARE(QString::fromUtf8(readFile(record("directory")).trimmed()), QDir(workingDirectory()).canonicalPath());
-        QCOMPARE(readFile(record("environment")), QByteArray("from the launcher"));
+        QCOMPARE(read(record("arguments")), QByteArray("1\n-platform-stdin\n"));
+        QCOMPARE(QString::fromUtf8(read(record("directory")).trimmed()), QDir(workingDirectory()).canonicalPath());
+        QCOMPARE(read(record("environment")), QByteArray("from the launcher"));
         // The input is the whole launch configuration (compact JSON, nothing after it), and its end arrived:
         // the client went on past reading it.
-        const QByteArray input = readFile(record("input"));
+        const QByteArray input = read(record("input"));
         const QJsonObject configuration = QJsonDocument::fromJson(input).object();
         QCOMPARE(QJsonDocument(configuration).toJson(QJsonDocument::Compact), input);
         // The same answers give the same document: the client got exactly the bytes the platform client made.
@@ -196,21 +187,20 @@ private slots:
         QCOMPARE(input, *again.value);
         QCOMPARE(configuration.value("gameSessionId").toString(), QStringLiteral("game-42"));
         QCOMPARE(configuration.value("uoDirectory").toString(), QDir(data()).absoluteFilePath("Assets/tr"));
-        QCOMPARE(readFile(data() + QStringLiteral("/Assets/tr/tiledata.mul")), m_object);
-        QCOMPARE(readFile(clientLog()), clientOutput);
+        QCOMPARE(read(data() + QStringLiteral("/Assets/tr/tiledata.mul")), m_object);
+        QCOMPARE(read(clientLog()), clientOutput);
     }
 
     void secondStartTruncatesTheLog()
     {
         auto model = readyModel("exit");
         QVERIFY(model);
-        QVERIFY(QDir().mkpath(workingDirectory()));
         QVERIFY(write(clientLog(), QByteArray(4096, 'z')));
         for (int round = 0; round < 2; ++round) {
             model->setMessage({});
             model->launch();
             QVERIFY(waitForMessage(*model, gameClosed));
-            QCOMPARE(readFile(clientLog()), clientOutput);
+            QCOMPARE(read(clientLog()), clientOutput);
         }
     }
 
@@ -227,8 +217,8 @@ private slots:
         ::dup2(savedInput, STDIN_FILENO);
         ::close(savedInput);
         QVERIFY2(closed, qPrintable(model->message()));
-        QCOMPARE(readFile(clientLog()), clientOutput);
-        QVERIFY(QJsonDocument::fromJson(readFile(record("input"))).isObject());
+        QCOMPARE(read(clientLog()), clientOutput);
+        QVERIFY(QJsonDocument::fromJson(read(record("input"))).isObject());
     }
 
     void relativePathsAreTakenFromTheCurrentDirectory()
@@ -243,7 +233,7 @@ private slots:
         const bool closed = waitForMessage(*model, gameClosed);
         QDir::setCurrent(previous);
         QVERIFY2(closed, qPrintable(model->message()));
-        QCOMPARE(QString::fromUtf8(readFile(record("directory")).trimmed()),
+        QCOMPARE(QString::fromUtf8(read(record("directory")).trimmed()),
                  QDir(m_root->filePath("relative/data/" + ModelFixture::userId)).canonicalPath());
     }
 
@@ -287,7 +277,6 @@ private slots:
     {
         auto model = readyModel("exit", QStringLiteral("en"));
         QVERIFY(model);
-        QVERIFY(QDir().mkpath(data()));
         QVERIFY(write(workingDirectory(), "a file where the folder belongs"));
         model->launch();
         QVERIFY(ModelFixture::waitIdle(*model));
@@ -328,7 +317,7 @@ private slots:
         QVERIFY(waitForClientEnd(*model));
         QCOMPARE(model->message(), gameClosed);
         QVERIFY(!model->failed() && !model->game());
-        QCOMPARE(readFile(record("signal")), QByteArray("TERM\n"));
+        QCOMPARE(read(record("signal")), QByteArray("TERM\n"));
         // Still signed in: the game can start again.
         QVERIFY(model->account() && model->api());
     }
@@ -352,7 +341,7 @@ private slots:
         QCOMPARE(m_fixture->requestTargets(), QList<QByteArray>{"/api/logout"});
 
         // The client got SIGTERM, chose to ignore it, and was not killed.
-        QVERIFY(QTest::qWaitFor([this] { return !readFile(record("signal")).isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return !read(record("signal")).isEmpty(); }, 5000));
         QTest::qWait(300);
         QVERIFY(isAlive(pid));
         const QString message = model->message();
@@ -373,7 +362,7 @@ private slots:
         model.reset();
         QTest::qWait(300);
         QVERIFY(isAlive(clientPid()));
-        QVERIFY(readFile(record("signal")).isEmpty());
+        QVERIFY(read(record("signal")).isEmpty());
         QVERIFY(platform().requests().isEmpty());
     }
 };
