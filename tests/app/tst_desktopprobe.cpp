@@ -130,6 +130,14 @@ class TestDesktopProbe : public QObject
         return logs;
     }
 
+    // A shell script at path that the launcher may start as its client.
+    static bool writeProgram(const QString &path, const QByteArray &script)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(script) == script.size() &&
+               file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
     static QString read(const QString &path)
     {
         QFile file(path);
@@ -180,19 +188,15 @@ private slots:
         // marker of its own, then this script creates the directory and, once the connection is closed, the
         // file ".disconnected" inside it.
         const QString client = fresh("client");
-        QFile script(client);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\n"
-                     "dir=${CLASSICUO_PLATFORM_PROBE%/}\n"
-                     "exec 3<&0\n"
-                     "CLASSICUO_PLATFORM_PROBE=$dir.inner \"$CUO\" \"$@\" <&3 &\n"
-                     "until [ -e \"$dir.inner\" ]; do sleep 0.05; done\n"
-                     "mkdir \"$dir\"\n"
-                     "until [ -e \"$dir.inner.disconnected\" ]; do sleep 0.05; done\n"
-                     "touch \"$dir/.disconnected\"\n"
-                     "wait\n");
-        script.close();
-        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(writeProgram(client, "#!/bin/sh\n"
+                                     "dir=${CLASSICUO_PLATFORM_PROBE%/}\n"
+                                     "exec 3<&0\n"
+                                     "CLASSICUO_PLATFORM_PROBE=$dir.inner \"$CUO\" \"$@\" <&3 &\n"
+                                     "until [ -e \"$dir.inner\" ]; do sleep 0.05; done\n"
+                                     "mkdir \"$dir\"\n"
+                                     "until [ -e \"$dir.inner.disconnected\" ]; do sleep 0.05; done\n"
+                                     "touch \"$dir/.disconnected\"\n"
+                                     "wait\n"));
         qputenv("CUO", MORVANE_BUNDLE_DIR "/Contents/Resources/Client/cuo");
 
         const QString marker = fresh("marker") + u'/';
@@ -256,11 +260,7 @@ private slots:
         QString program;
         if (exitingClient) {
             program = fresh("client");
-            QFile script(program);
-            QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write("#!/bin/sh\ncat >/dev/null\necho started\nsleep 2\n");
-            script.close();
-            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            QVERIFY(writeProgram(program, "#!/bin/sh\ncat >/dev/null\necho started\nsleep 2\n"));
         }
         const QString data = fresh("data");
         const ProbeRun run =
