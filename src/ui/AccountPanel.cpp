@@ -99,17 +99,16 @@ void AccountPanel::redraw()
         m_mfaStatus->setStatus(false, t(UiTexts::mfaOff), m_gold);
 
     const SecurityTab tab = m_model.securityTab();
-    if (m_shownTab && *m_shownTab != tab) {
-        m_shownTab = tab;
-        m_model.clearSecurityFields();
+    if (const auto shown = std::exchange(m_shownTab, tab); shown != tab) {
+        showTab(tab);
+        // A change between redraws, not the first showing, empties the security fields.
+        if (shown)
+            m_model.clearSecurityFields();
     }
-    m_shownTab = tab;
     m_tab->setLabels({t(UiTexts::changePassword), t(UiTexts::twoStepVerification)});
     m_tab->setAccessibleName(t(UiTexts::accountSettings));
     m_tab->setSelectedIndex(m_tab->indexOfTag(rawValue(tab)));
 
-    if (m_builtTab != tab)
-        showTab(tab);
     switch (tab) {
     case SecurityTab::Password:
         static_cast<PasswordPanel *>(m_security->widget())->redraw(*account);
@@ -123,7 +122,6 @@ void AccountPanel::redraw()
 
 void AccountPanel::showTab(SecurityTab tab)
 {
-    m_builtTab = tab;
     QWidget *panel = nullptr;
     switch (tab) {
     case SecurityTab::Password:

@@ -39,8 +39,6 @@ private:
     MfaStatusLabel *m_mfaStatus;
     SegmentedControl *m_tab;
     QScrollArea *m_security;
-    // The tab whose panel the area holds, and the tab last shown: a change between redraws (not the first
-    // showing) empties the security fields.
-    std::optional<SecurityTab> m_builtTab;
+    // The tab whose panel the area held at the last redraw.
     std::optional<SecurityTab> m_shownTab;
 };

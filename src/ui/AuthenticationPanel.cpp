@@ -47,13 +47,12 @@ AuthenticationPanel::AuthenticationPanel(LauncherModel &model, const QColor &gol
 void AuthenticationPanel::redraw()
 {
     const AuthenticationMode mode = m_model.authMode();
-    if (m_shownMode && *m_shownMode != mode) {
-        m_shownMode = mode;
-        modeChanged();
-    }
-    m_shownMode = mode;
-    if (m_builtMode != mode)
+    if (const auto shown = std::exchange(m_shownMode, mode); shown != mode) {
         buildForm(mode);
+        // A change between redraws, not the first showing, empties the secret fields.
+        if (shown)
+            modeChanged();
+    }
 
     const Translate t = [this](const QString &source) { return m_model.t(source); };
     m_mode->setLabels({t(UiTexts::signIn), t(UiTexts::createAccount)});
@@ -96,7 +95,6 @@ void AuthenticationPanel::modeChanged()
 
 void AuthenticationPanel::buildForm(AuthenticationMode mode)
 {
-    m_builtMode = mode;
     for (QWidget *row : std::as_const(m_modeRows))
         LauncherControls::discard(row);
     m_modeRows.clear();

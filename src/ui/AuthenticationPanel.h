@@ -43,8 +43,6 @@ private:
     QList<LabelledField *> m_fields;
     QList<std::pair<QLabel *, QString>> m_hints;
     QPushButton *m_submit;
-    // The mode the form was built for, and the mode last shown: a change between redraws (not the first
-    // showing) empties the secret fields.
-    std::optional<AuthenticationMode> m_builtMode;
+    // The mode the form was built for at the last redraw.
     std::optional<AuthenticationMode> m_shownMode;
 };
