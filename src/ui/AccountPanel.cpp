@@ -32,9 +32,7 @@ AccountPanel::AccountPanel(LauncherModel &model, const QColor &gold, QWidget *pa
     names->addWidget(m_name);
     m_email = new ElidedLabel(this);
     m_email->setFont(LauncherTypography::font(TextStyle::caption));
-    QPalette emailPalette = m_email->palette();
-    emailPalette.setColor(QPalette::WindowText, LauncherColors::secondaryLabel);
-    m_email->setPalette(emailPalette);
+    LauncherControls::setColour(m_email, LauncherColors::secondaryLabel);
     names->addWidget(m_email);
     accountRow->addLayout(names, 1);
     m_signOut = LauncherControls::button(

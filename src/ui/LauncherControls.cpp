@@ -31,14 +31,14 @@ QLabel *label(const QFont &font, const QColor &colour, QWidget *parent)
     return result;
 }
 
-void setColour(QLabel *label, const QColor &colour)
+void setColour(QWidget *widget, const QColor &colour)
 {
-    QPalette palette = label->palette();
+    QPalette palette = widget->palette();
     if (palette.color(QPalette::Active, QPalette::WindowText) == colour)
         return;
     // The same colour in every group: a dimmed text stays as it is when its panel is disabled.
     palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    widget->setPalette(palette);
 }
 
 void setText(QLabel *label, const QString &text)

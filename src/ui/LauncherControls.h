@@ -20,7 +20,8 @@ enum class Tone { primary, secondary };
 // A text in a named style and the primary or the dimmed secondary label colour.
 QLabel *label(TextStyle style, Tone tone, QWidget *parent);
 QLabel *label(const QFont &font, const QColor &colour, QWidget *parent);
-void setColour(QLabel *label, const QColor &colour);
+// The colour of a label's or any other widget's text.
+void setColour(QWidget *widget, const QColor &colour);
 
 // Sets a label's text only when it changed, so a redraw does not relayout what stayed the same.
 void setText(QLabel *label, const QString &text);
