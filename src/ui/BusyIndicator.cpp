@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int indicatorSize = 16;
 constexpr int spokes = 12;
 constexpr int stepMilliseconds = 80;
 
@@ -15,7 +14,7 @@ constexpr int stepMilliseconds = 80;
 BusyIndicator::BusyIndicator(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("launcher-activity"));
-    setFixedSize(indicatorSize, indicatorSize);
+    setFixedSize(side, side);
     m_timer.setInterval(stepMilliseconds);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         m_step = (m_step + 1) % spokes;
@@ -28,7 +27,7 @@ void BusyIndicator::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(width() / 2.0, height() / 2.0);
-    const qreal outer = indicatorSize / 2.0 - 1;
+    const qreal outer = side / 2.0 - 1;
     for (int spoke = 0; spoke < spokes; ++spoke) {
         // The newest spoke is brightest; the trail fades behind it.
         const int age = (m_step - spoke + spokes) % spokes;

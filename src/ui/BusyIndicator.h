@@ -11,6 +11,9 @@ class BusyIndicator : public QWidget
 public:
     explicit BusyIndicator(QWidget *parent = nullptr);
 
+    // Its width and height, which the download indicator that takes its place shares.
+    static constexpr int side = 16;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;

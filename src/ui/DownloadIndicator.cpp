@@ -1,5 +1,6 @@
 #include "DownloadIndicator.h"
 
+#include "BusyIndicator.h"
 #include "LauncherColors.h"
 
 #include <QPainter>
@@ -9,8 +10,6 @@
 
 namespace {
 
-// The size of the indeterminate indicator it replaces, so the status text stays where it was.
-constexpr int indicatorSize = 16;
 constexpr qreal lineWidth = 2.2;
 
 } // namespace
@@ -18,7 +17,8 @@ constexpr qreal lineWidth = 2.2;
 DownloadIndicator::DownloadIndicator(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("launcher-download-indicator"));
-    setFixedSize(indicatorSize, indicatorSize);
+    // The size of the indeterminate indicator it replaces, so the status text stays where it was.
+    setFixedSize(BusyIndicator::side, BusyIndicator::side);
 }
 
 void DownloadIndicator::setProgress(qint64 done, qint64 total)
