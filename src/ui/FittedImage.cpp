@@ -16,12 +16,6 @@ void FittedImage::setBacking(const QColor &colour, qreal cornerRadius)
     update();
 }
 
-void FittedImage::setImage(const QImage &image)
-{
-    m_image = image;
-    update();
-}
-
 QRectF FittedImage::imageRect() const
 {
     if (m_image.isNull())

@@ -16,8 +16,6 @@ public:
     FittedImage(const QImage &image, const QSize &frame, Scaling scaling, QWidget *parent = nullptr);
 
     void setBacking(const QColor &colour, qreal cornerRadius);
-    void setImage(const QImage &image);
-    const QImage &image() const { return m_image; }
 
     // Where the image lands inside the frame.
     QRectF imageRect() const;

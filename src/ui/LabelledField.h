@@ -28,8 +28,6 @@ public:
 
     void redraw(const Translate &t);
 
-    QLineEdit *lineEdit() const { return m_field; }
-
 private:
     QString m_label;
     TextBinding m_text;

@@ -10,7 +10,6 @@ inline const QColor backgroundEnd = QColor::fromRgbF(0.04f, 0.055f, 0.05f);
 inline const QColor primaryText = QColor::fromRgbF(0.06f, 0.08f, 0.07f);
 inline const QColor primaryTextDisabled = QColor::fromRgbF(1, 1, 1, 0.45f);
 inline const QColor primaryFillDisabled = QColor::fromRgbF(1, 1, 1, 0.06f);
-inline const QColor badgeFill = QColor::fromRgbF(0.86f, 0.74f, 0.49f, 0.12f);
 inline const QColor cardFill = QColor::fromRgbF(1, 1, 1, 0.035f);
 inline const QColor cardOutline = QColor::fromRgbF(0.86f, 0.74f, 0.49f, 0.16f);
 inline const QColor failure = QColor::fromRgbF(1.0f, 0.49f, 0.45f);

@@ -39,7 +39,6 @@ public:
                           QWidget *parent = nullptr);
 
     LauncherModel &model() { return m_model; }
-    const QColor &gold() const { return m_gold; }
     // The bundle's logo, read once; a null image when the file is missing or is not an image.
     const QImage &logo() const { return m_logo; }
 

@@ -13,15 +13,13 @@ class MfaPanel : public QWidget
     Q_OBJECT
 
 public:
-    enum class View { recoveryCodes, enrollment, setUp, switchOff };
-
     explicit MfaPanel(LauncherModel &model, QWidget *parent = nullptr);
 
     void redraw(const PlatformAccount &account);
 
-    View shownView() const { return m_view; }
-
 private:
+    enum class View { recoveryCodes, enrollment, setUp, switchOff };
+
     View chooseView(const PlatformAccount &account) const;
     void build(View view);
 

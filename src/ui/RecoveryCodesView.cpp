@@ -99,7 +99,6 @@ void RecoveryCodesView::fillGrid(const QStringList &codes)
         QLabel *cell =
             LauncherControls::label(LauncherTypography::monospaced(TextStyle::caption), LauncherColors::label, m_grid);
         cell->setText(codes.at(index));
-        cell->setTextFormat(Qt::PlainText);
         cell->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         m_cells->addWidget(cell, index / 2, index % 2, Qt::AlignLeading | Qt::AlignVCenter);
         cell->show();
