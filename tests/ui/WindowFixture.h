@@ -4,10 +4,14 @@
 #include "LauncherView.h"
 #include "MorvaneLauncher.h"
 #include "PlatformError.h"
+#include "SegmentedControl.h"
 
 #include <QDir>
 #include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,6 +55,36 @@ public:
     template <typename T = QWidget> static T *find(QWidget *window, const QString &id)
     {
         return window->findChild<T *>(id);
+    }
+
+    // Clicks the segment that stands for tag, as the player chooses it.
+    static void choose(QWidget *window, const QString &id, const QString &tag)
+    {
+        auto *control = find<SegmentedControl>(window, id);
+        QVERIFY(control);
+        QVERIFY(control->indexOfTag(tag) >= 0);
+        QTest::mouseClick(control, Qt::LeftButton, {}, control->segmentRect(control->indexOfTag(tag)).center());
+    }
+
+    // Buttons the layout gives no identifier are found by their translated title.
+    static QPushButton *buttonTitled(QWidget *window, const QString &title)
+    {
+        for (QPushButton *button : window->findChildren<QPushButton *>()) {
+            if (button->text() == title)
+                return button;
+        }
+        return nullptr;
+    }
+
+    // What zbarimg reads from the code in a picture, or a text saying it read none.
+    static QString scanned(const QString &imagePath)
+    {
+        QProcess zbar;
+        zbar.start(QStandardPaths::findExecutable(QStringLiteral("zbarimg")),
+                   {QStringLiteral("--quiet"), QStringLiteral("--raw"), imagePath});
+        if (!zbar.waitForFinished(20000) || zbar.exitCode() != 0)
+            return QStringLiteral("zbarimg read no code");
+        return QString::fromUtf8(zbar.readAllStandardOutput()).chopped(1); // its line feed
     }
 
     // Lets the layouts catch up with the last changes, as the event loop does before the window is drawn.

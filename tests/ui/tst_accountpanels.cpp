@@ -5,7 +5,6 @@
 #include "LauncherColors.h"
 #include "MfaStatusLabel.h"
 #include "QrImage.h"
-#include "SegmentedControl.h"
 #include "SelectableText.h"
 #include "UiTexts.h"
 #include "WindowFixture.h"
@@ -15,7 +14,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 
 namespace {
@@ -44,23 +42,6 @@ QStringList previewCodes(int count)
     for (int i = 0; i < count; ++i)
         codes.append(QStringLiteral("preview-code-%1").arg(i));
     return codes;
-}
-
-void choose(QWidget *window, const QString &id, const QString &tag)
-{
-    auto *control = WindowFixture::find<SegmentedControl>(window, id);
-    QVERIFY(control);
-    QTest::mouseClick(control, Qt::LeftButton, {}, control->segmentRect(control->indexOfTag(tag)).center());
-}
-
-// Buttons the layout gives no identifier are found by their translated title.
-QPushButton *buttonTitled(QWidget *window, const QString &title)
-{
-    for (QPushButton *button : window->findChildren<QPushButton *>()) {
-        if (button->text() == title)
-            return button;
-    }
-    return nullptr;
 }
 
 bool enabled(QWidget *window, const QString &id)
@@ -165,9 +146,9 @@ private slots:
         model.setEnrollment(enrollment());
         model.setRecoveryCodes(previewCodes(2));
 
-        choose(window.get(), "security-tab", "mfa");
+        WindowFixture::choose(window.get(), "security-tab", "mfa");
         QVERIFY(!fieldsEmpty());
-        choose(window.get(), "security-tab", "password");
+        WindowFixture::choose(window.get(), "security-tab", "password");
         QVERIFY(fieldsEmpty());
         QVERIFY(model.enrollment());
         QCOMPARE(model.recoveryCodes(), previewCodes(2));
@@ -175,7 +156,7 @@ private slots:
         // While busy the tab still changes; the area under it stays disabled.
         fill();
         model.setBusy(true);
-        choose(window.get(), "security-tab", "mfa");
+        WindowFixture::choose(window.get(), "security-tab", "mfa");
         QCOMPARE(model.securityTab(), SecurityTab::MFA);
         QVERIFY(fieldsEmpty());
         QVERIFY(!enabled(window.get(), "dismiss-recovery-codes"));
@@ -292,7 +273,7 @@ private slots:
 
         WindowFixture::type(window.get(), "mfa-enable-code", "123456");
         const QString message = model.message();
-        QPushButton *cancel = buttonTitled(window.get(), UiTexts::cancel);
+        QPushButton *cancel = WindowFixture::buttonTitled(window.get(), UiTexts::cancel);
         QVERIFY(cancel);
         QTest::mouseClick(cancel, Qt::LeftButton);
         QVERIFY(!model.enrollment());
@@ -326,7 +307,7 @@ private slots:
         QCOMPARE(grid->cellRect(0, 0).width(), grid->cellRect(0, 1).width());
 
         QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
-        QPushButton *copy = buttonTitled(window.get(), UiTexts::copyCodes);
+        QPushButton *copy = WindowFixture::buttonTitled(window.get(), UiTexts::copyCodes);
         QVERIFY(copy);
         model.setRecoveryCodes(previewCodes(3));
         QTest::mouseClick(copy, Qt::LeftButton);
@@ -399,12 +380,8 @@ private slots:
         QVERIFY(QDir().mkpath(MORVANE_UI_RENDER_DIR));
         const QString path = QStringLiteral(MORVANE_UI_RENDER_DIR "/account-%1-%2.png").arg(code, screen);
         QVERIFY(image.save(path));
-        if (screen != "mfa-enroll")
-            return;
-        QProcess zbar;
-        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), path});
-        QVERIFY(zbar.waitForFinished(20000));
-        QCOMPARE(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), otpauth);
+        if (screen == "mfa-enroll")
+            QCOMPARE(WindowFixture::scanned(path), otpauth);
     }
 };
 

@@ -6,7 +6,6 @@
 #include "DevPlatformProcess.h"
 #include "MfaStatusLabel.h"
 #include "ModelTexts.h"
-#include "SegmentedControl.h"
 #include "SelectableText.h"
 #include "UiTexts.h"
 #include "WindowFixture.h"
@@ -15,7 +14,6 @@
 #include <QDirIterator>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 
 namespace {
@@ -79,8 +77,7 @@ private slots:
         QVERIFY(!find(w, "login-password"));
 
         // Two-step set-up: the secret is read from the window, the code computed as an app would.
-        auto *tab = WindowFixture::find<SegmentedControl>(w, "security-tab");
-        QTest::mouseClick(tab, Qt::LeftButton, {}, tab->segmentRect(tab->indexOfTag("mfa")).center());
+        WindowFixture::choose(w, "security-tab", "mfa");
         type(w, "mfa-password", password);
         click(w, "setup-mfa");
         QTRY_VERIFY2_WITH_TIMEOUT(find(w, "mfa-setup-key"), status(w), networkDeadline);
@@ -92,10 +89,7 @@ private slots:
         // The platform's QR code, as drawn in the window, scans to the same secret.
         const QString picture = m_data.filePath(QStringLiteral("enrollment.png"));
         QVERIFY(WindowFixture::render(window->view()).save(picture));
-        QProcess zbar;
-        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), picture});
-        QVERIFY(zbar.waitForFinished(20000));
-        QVERIFY2(QString::fromUtf8(zbar.readAllStandardOutput()).contains(QStringLiteral("secret=") + secret),
+        QVERIFY2(WindowFixture::scanned(picture).contains(QStringLiteral("secret=") + secret),
                  "the QR code does not scan to the shown secret");
 
         type(w, "mfa-enable-code", AuthenticatorApp::code(secret));
@@ -103,11 +97,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(find(w, "dismiss-recovery-codes"), status(w), networkDeadline);
         QVERIFY(WindowFixture::find<MfaStatusLabel>(w, "mfa-status")->isOn());
 
-        QPushButton *copy = nullptr;
-        for (QPushButton *button : w->findChildren<QPushButton *>()) {
-            if (button->text() == UiTexts::copyCodes)
-                copy = button;
-        }
+        QPushButton *copy = WindowFixture::buttonTitled(w, UiTexts::copyCodes);
         QVERIFY(copy);
         QTest::mouseClick(copy, Qt::LeftButton);
         const QStringList codes = QGuiApplication::clipboard()->text().split(u'\n');

@@ -13,14 +13,6 @@
 
 namespace {
 
-void choose(QWidget *window, const QString &id, const QString &tag)
-{
-    auto *control = WindowFixture::find<SegmentedControl>(window, id);
-    QVERIFY(control);
-    QVERIFY(control->indexOfTag(tag) >= 0);
-    QTest::mouseClick(control, Qt::LeftButton, {}, control->segmentRect(control->indexOfTag(tag)).center());
-}
-
 QPushButton *submit(QWidget *window)
 {
     auto *button = WindowFixture::find<QPushButton>(window, QStringLiteral("sign-in"));
@@ -92,7 +84,7 @@ private slots:
         QFETCH(bool, enabled);
         WindowFixture fixture;
         auto window = fixture.makeWindow();
-        choose(window.get(), "authentication-mode", mode);
+        WindowFixture::choose(window.get(), "authentication-mode", mode);
         const QString id = mode == "signIn" ? "sign-in" : "register";
         auto *button = WindowFixture::find<QPushButton>(window.get(), id);
         QVERIFY(button);
@@ -119,12 +111,12 @@ private slots:
         model.setMessage(QStringLiteral("Sunucuya bağlanılamadı."));
         model.setFailed(true);
 
-        choose(window.get(), "authentication-mode", "signIn"); // the chosen mode again: nothing happens
+        WindowFixture::choose(window.get(), "authentication-mode", "signIn"); // the chosen mode again: nothing happens
         QCOMPARE(model.password(), QStringLiteral("secret"));
         QCOMPARE(model.code(), QStringLiteral("123456"));
         QVERIFY(model.failed());
 
-        choose(window.get(), "authentication-mode", "register");
+        WindowFixture::choose(window.get(), "authentication-mode", "register");
         QCOMPARE(model.authMode(), AuthenticationMode::Register);
         QCOMPARE(model.password(), QString());
         QCOMPARE(model.code(), QString());
@@ -142,7 +134,7 @@ private slots:
         WindowFixture::type(window.get(), "register-email", "a@b.co");
         WindowFixture::type(window.get(), "login-password", "correct-horse-15");
         WindowFixture::type(window.get(), "register-password-confirmation", "correct-horse-15");
-        choose(window.get(), "authentication-mode", "register");
+        WindowFixture::choose(window.get(), "authentication-mode", "register");
         QCOMPARE(model.passwordConfirmation(), QStringLiteral("correct-horse-15"));
 
         // A change made by the model itself counts as well.
@@ -169,7 +161,7 @@ private slots:
         QVERIFY(WindowFixture::find<BusyIndicator>(window.get(), "launcher-activity")->isVisible());
 
         QTest::keyClicks(identity, "ayse");
-        choose(window.get(), "authentication-mode", "register");
+        WindowFixture::choose(window.get(), "authentication-mode", "register");
         QCOMPARE(model.identity(), QString());
         QCOMPARE(model.authMode(), AuthenticationMode::SignIn);
 
@@ -230,12 +222,12 @@ private slots:
         model.setAccount(account());
         QVERIFY(!selector->isEnabled());
         QCOMPARE(selector->selectedIndex(), 2);
-        choose(window.get(), "display-language", "en");
+        WindowFixture::choose(window.get(), "display-language", "en");
         QCOMPARE(model.locale(), QStringLiteral("ru"));
 
         model.setAccount(std::nullopt);
         QVERIFY(selector->isEnabled());
-        choose(window.get(), "display-language", "en");
+        WindowFixture::choose(window.get(), "display-language", "en");
         QCOMPARE(model.locale(), QStringLiteral("en"));
     }
 
@@ -257,7 +249,7 @@ private slots:
         QFETCH(QStringList, expected);
         WindowFixture fixture;
         auto window = fixture.makeWindow();
-        choose(window.get(), "display-language", code);
+        WindowFixture::choose(window.get(), "display-language", code);
         QCOMPARE(window->view()->model().locale(), code);
         auto *selector = WindowFixture::find<SegmentedControl>(window.get(), "display-language");
         const QStringList shown{
@@ -378,8 +370,8 @@ private slots:
         QFETCH(QString, mode);
         WindowFixture fixture;
         auto window = fixture.makeWindow();
-        choose(window.get(), "display-language", code);
-        choose(window.get(), "authentication-mode", mode);
+        WindowFixture::choose(window.get(), "display-language", code);
+        WindowFixture::choose(window.get(), "authentication-mode", mode);
         const QImage image = WindowFixture::render(window->view());
         QCOMPARE(image.width(), 540);
         QVERIFY(near(image.pixelColor(0, 0), LauncherColors::backgroundStart));

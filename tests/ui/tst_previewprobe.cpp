@@ -6,6 +6,7 @@
 #include "PreviewCapture.h"
 #include "SegmentedControl.h"
 #include "SupportTexts.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,16 +81,6 @@ QByteArray expectedReport(const QString &language, const QString &screen, int he
         .arg(height)
         .arg(language, screen)
         .toUtf8();
-}
-
-QString scanned(const QString &imagePath)
-{
-    QProcess zbar;
-    zbar.start(QStandardPaths::findExecutable(QStringLiteral("zbarimg")),
-               {QStringLiteral("--quiet"), QStringLiteral("--raw"), imagePath});
-    if (!zbar.waitForFinished(20000) || zbar.exitCode() != 0)
-        return QStringLiteral("zbarimg read no code");
-    return QString::fromUtf8(zbar.readAllStandardOutput()).chopped(1); // its line feed
 }
 
 // The height the window takes for a screen when left to its layout, with the probe's own fixtures.
@@ -208,7 +199,7 @@ private slots:
         QCOMPARE(png.height(), height);
         QCOMPARE(readAll(image + QStringLiteral(".json")), expectedReport(language, screen, height));
         if (screen == QLatin1String("mfa-enroll"))
-            QCOMPARE(scanned(image), otpauth);
+            QCOMPARE(WindowFixture::scanned(image), otpauth);
     }
 
     // The card keeps a fixed height: every prepared screen must fit it in every language, without a scroll bar
@@ -245,7 +236,7 @@ private slots:
         const int height = naturalHeight(QStringLiteral("en"), QStringLiteral("mfa-enroll"));
         QCOMPARE(png.size(), QSize(1080, 2 * height));
         QCOMPARE(readAll(image + QStringLiteral(".json")), expectedReport("en", "mfa-enroll", height));
-        QCOMPARE(scanned(image), otpauth);
+        QCOMPARE(WindowFixture::scanned(image), otpauth);
     }
 
     void rendersOnAnX11Display()
@@ -275,7 +266,7 @@ private slots:
         const int height = naturalHeight(QStringLiteral("ru"), QStringLiteral("mfa-enroll"));
         QCOMPARE(QImage(image, "PNG").size(), QSize(540, height));
         QCOMPARE(readAll(image + QStringLiteral(".json")), expectedReport("ru", "mfa-enroll", height));
-        QCOMPARE(scanned(image), otpauth);
+        QCOMPARE(WindowFixture::scanned(image), otpauth);
     }
 
     void languageComesFromTheCatalogueOnly_data()
