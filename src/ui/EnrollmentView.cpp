@@ -1,7 +1,6 @@
 #include "EnrollmentView.h"
 
 #include "FittedImage.h"
-#include "LauncherColors.h"
 #include "LauncherControls.h"
 #include "ModelBinding.h"
 #include "SelectableText.h"
