@@ -2,6 +2,7 @@
 
 #include "FileWriteError.h"
 #include "NetworkError.h"
+#include "RedirectRule.h"
 #include "TaskSupport.h"
 
 #include <QCoroFuture>
@@ -77,10 +78,15 @@ NetworkError failureOf(CURLcode code)
     }
 }
 
-// Only a plain 200 is the object; a redirect is refused like every redirect of the launcher.
-NetworkError statusFailure(long status)
+// Only a plain 200 is the object; a redirect is refused like every redirect of the launcher. Read once the
+// headers are in.
+NetworkError statusFailure(CURL *curl, long status)
 {
-    return NetworkError(status >= 300 && status <= 399 ? Kind::Cancelled : Kind::BadServerResponse);
+    curl_header *location = nullptr;
+    const QByteArray target = curl_easy_header(curl, "Location", 0, CURLH_HEADER, -1, &location) == CURLHE_OK
+                                  ? QByteArray(location->value)
+                                  : QByteArray();
+    return NetworkError(RedirectRule::asksToRedirect(int(status), target) ? Kind::Cancelled : Kind::BadServerResponse);
 }
 
 // The proxy Qt would use for url, in libcurl's form; empty for a direct connection.
@@ -158,7 +164,7 @@ size_t receiveBody(char *data, size_t, size_t size, void *user)
     long status = 0;
     curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200) {
-        transfer.failure = std::make_exception_ptr(statusFailure(status));
+        transfer.failure = std::make_exception_ptr(statusFailure(transfer.curl, status));
         return CURL_WRITEFUNC_ERROR;
     }
     if (transfer.received + qint64(size) > transfer.maximumLength) {
@@ -309,5 +315,5 @@ QCoro::Task<void> DownloadSession::fetch(QUrl url, int descriptor, QString fileN
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200)
-        throw statusFailure(status);
+        throw statusFailure(curl, status);
 }

@@ -32,10 +32,10 @@ public:
     DownloadSession &operator=(const DownloadSession &) = delete;
 
     // Fetches url and writes the body into descriptor (an open, empty file; fileName names it in errors),
-    // telling grown the file's size after every write. Only a 200 answer is written: a redirect (3xx) is
-    // NetworkError Cancelled and its target never contacted, any other status is BadServerResponse, and a body
-    // longer than maximumLength is CannotDecodeContent. A stop of token is Cancelled. Transport failures are
-    // NetworkError of their kind; a failed write is FileWriteError.
+    // telling grown the file's size after every write. Only a 200 answer is written: a redirect (a redirect
+    // status with a usable Location) is NetworkError Cancelled and its target never contacted, any other status
+    // is BadServerResponse, and a body longer than maximumLength is CannotDecodeContent. A stop of token is
+    // Cancelled. Transport failures are NetworkError of their kind; a failed write is FileWriteError.
     QCoro::Task<void> fetch(QUrl url, int descriptor, QString fileName, qint64 maximumLength, std::stop_token token,
                             std::function<void(qint64 size)> grown);
 

@@ -2,6 +2,7 @@
 
 #include "NetworkError.h"
 #include "QueuedStop.h"
+#include "RedirectRule.h"
 #include "TaskSupport.h"
 
 #include <QIODevice>
@@ -95,24 +96,12 @@ bool brokeInTransfer(QNetworkReply::NetworkError error)
     return code <= QNetworkReply::ProxyTimeoutError || code == QNetworkReply::UnknownProxyError;
 }
 
-// An answer that asks to be redirected: a redirect status with a usable Location. Qt is never asked to judge
-// this itself, because when it does it drops the body of a redirect status without Location, which is an
-// answer like any other.
+// Qt is never asked to judge redirects itself: when it does, it drops the body of a redirect status without
+// Location, which is an answer like any other.
 bool asksToRedirect(const QNetworkReply *reply)
 {
-    switch (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) {
-    case 301:
-    case 302:
-    case 303:
-    case 305:
-    case 307:
-    case 308:
-        break;
-    default:
-        return false;
-    }
-    const QByteArray location = reply->rawHeader("Location");
-    return !location.isEmpty() && QUrl::fromEncoded(location).isValid();
+    return RedirectRule::asksToRedirect(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                                        reply->rawHeader("Location"));
 }
 
 } // namespace

@@ -112,6 +112,12 @@ private slots:
             << int(Kind::CannotDecodeContent);
         QTest::newRow("302") << ScriptedAnswer::redirect(302, "https://cdn.morvane.test/objects/elsewhere")
                              << int(Kind::Cancelled);
+        // Only a redirect status with a usable Location asks to be redirected; other 3xx answers are just not 200.
+        QTest::newRow("302 without Location") << respond(302, "test") << int(Kind::BadServerResponse);
+        QTest::newRow("304") << respond(304, {}) << int(Kind::BadServerResponse);
+        QTest::newRow("300 with Location")
+            << respond(300, "test", {{"Location", "https://cdn.morvane.test/objects/elsewhere"}})
+            << int(Kind::BadServerResponse);
         QTest::newRow("204") << respond(204, {}) << int(Kind::BadServerResponse);
         QTest::newRow("206") << respond(206, "test", {{"Content-Range", "bytes 0-3/4"}})
                              << int(Kind::BadServerResponse);
