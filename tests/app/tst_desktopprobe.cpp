@@ -1,6 +1,7 @@
 // The desktop probe end to end: the built launcher run with --probe against the development platform and the
 // stand-in client, as a release check would run it.
 #include "CurlClient.h"
+#include "DevPlatformNetwork.h"
 #include "DevPlatformProcess.h"
 #include "SupportTexts.h"
 
@@ -89,9 +90,7 @@ class TestDesktopProbe : public QObject
     ProbeRun probe(DevPlatformProcess &platform, const QByteArray &input, const QString &data,
                    const std::optional<QString> &marker, const QString &client = {})
     {
-        QProcessEnvironment environment = DevPlatformProcess::cleanEnvironment();
-        environment.insert(QStringLiteral("https_proxy"), platform.proxyUrl());
-        environment.insert(QStringLiteral("MORVANE_DEV_CA_FILE"), platform.caFile());
+        QProcessEnvironment environment = DevPlatformNetwork::childEnvironment(platform);
         environment.insert(QStringLiteral("MORVANE_DATA_DIRECTORY"), data);
         // The probe writes no preferences; keep whatever it might read away from the machine's own.
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_work.filePath(QStringLiteral("config")));

@@ -16,7 +16,8 @@ bool useInThisProcess(const DevPlatformProcess &platform);
 // MORVANE_DEV_CA_FILE.
 void handToChildren(const DevPlatformProcess &platform);
 
-// The clean environment of a program the test starts itself (the stand-in client), with the same way in it.
+// The clean environment of a program the test starts itself (the stand-in client, the launcher), with the same
+// way in it.
 QProcessEnvironment childEnvironment(const DevPlatformProcess &platform);
 
 } // namespace DevPlatformNetwork
