@@ -9,6 +9,7 @@
 #include "LauncherRunMode.h"
 #include "MorvaneLauncher.h"
 #include "NetworkDefaults.h"
+#include "QtMessageLog.h"
 
 #include <morvane/BuildSettings.h>
 
@@ -49,7 +50,7 @@ int stopPassesAfter(int status)
 int runProbe(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    NetworkDefaults::install();
+    NetworkDefaults::installLazily(QString::fromUtf8(BuildSettings::extraCaFile));
     // Started from the event loop so that the probe's main-thread work interleaves with the platform's callbacks.
     QTimer::singleShot(0, &app, [] { runDesktopProbe(); });
     return stopPassesAfter(app.exec());
@@ -60,7 +61,7 @@ int runWindowed(int argc, char **argv)
     QApplication app(argc, argv);
     // Lets the desktop match the window to the installed desktop entry (its name, icon and launcher button).
     QGuiApplication::setDesktopFileName(QString::fromLatin1(BuildSettings::applicationId));
-    NetworkDefaults::install();
+    NetworkDefaults::installLazily(QString::fromUtf8(BuildSettings::extraCaFile));
     MorvaneLauncher launcher;
     launcher.show();
     return stopPassesAfter(app.exec());
@@ -74,7 +75,12 @@ int main(int argc, char **argv)
     if (!arguments.isEmpty())
         BundleLocation::recordExecutablePath(arguments.first());
     LauncherRunMode::recordArguments(arguments);
-    switch (chooseRunMode(arguments)) {
+    // A probe's standard error is one line for the scripts that read it; Qt's own messages (some printed
+    // while the application object is made) go to the debug log when one is asked for.
+    const RunMode mode = chooseRunMode(arguments);
+    if (mode == RunMode::DesktopProbe || argumentsAskForUiPreview(arguments))
+        QtMessageLog::divert(qEnvironmentVariable("MORVANE_DEBUG_LOG"));
+    switch (mode) {
     case RunMode::BuildInformation:
         return printBuildInformation();
     case RunMode::DesktopProbe:

@@ -2,6 +2,7 @@
 
 #include "LauncherEnvironment.h"
 #include "LauncherLocale.h"
+#include "NetworkDefaults.h"
 #include "NetworkError.h"
 #include "PlatformError.h"
 #include "PlatformTexts.h"
@@ -32,6 +33,8 @@ PlatformAPI::PlatformAPI(QString locale, const SessionConfiguration &configurati
     if (!LauncherLocale::names().contains(locale))
         throw PlatformError(QStringLiteral("Invalid display language"));
     m_locale = std::move(locale);
+    // Every connection of the launcher, the game data's too, follows a platform client's first request.
+    NetworkDefaults::prepareTrust();
     m_session = HttpsSession::create(configuration);
 }
 
@@ -62,7 +65,7 @@ QCoro::Task<QJsonObject> PlatformAPI::request(QString path, std::optional<QJsonO
 
     HttpsRequest request;
     request.url = confine(path);
-    request.timeout = std::chrono::seconds(20);
+    request.timeout = m_requestTimeout;
     request.headers.emplaceBack("X-Display-Language", m_locale.toUtf8());
     if (body) {
         request.method = "POST";

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +43,10 @@ public:
     const QString &locale() const { return m_locale; }
     const QUrl &origin() const { return m_origin; }
     HttpsSession &session() const { return *m_session; }
+
+    // How long a request may wait for the platform's next bytes before it fails with NetworkError(Kind::TimedOut).
+    std::chrono::milliseconds requestTimeout() const { return m_requestTimeout; }
+    void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
 
     const QString &csrf() const { return m_csrf; }
     void setCsrf(const QString &csrf) { m_csrf = csrf; }
@@ -95,6 +100,7 @@ private:
     QString m_originText;
     std::shared_ptr<HttpsSession> m_session;
     bool m_hasCookieStore = true;
+    std::chrono::milliseconds m_requestTimeout = std::chrono::seconds(20);
     QString m_csrf;
     QString m_gameID;
     QString m_userID;

@@ -139,7 +139,13 @@ HttpsSession::HttpsSession(const SessionConfiguration &configuration)
     m_manager->setAutoDeleteReplies(false);
 }
 
-HttpsSession::~HttpsSession() = default;
+HttpsSession::~HttpsSession()
+{
+    // The last reference often goes away in a coroutine that a reply's finished() resumed, while Qt is still
+    // inside that reply's abort() or time-out handling and has calls for it queued: destroying the manager (and
+    // with it the reply) here crashed the window. The event loop destroys it once the current stack has unwound.
+    m_manager.release()->deleteLater();
+}
 
 QList<QNetworkCookie> HttpsSession::cookiesFor(const QUrl &url) const
 {

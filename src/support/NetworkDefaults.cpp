@@ -1,15 +1,20 @@
 #include "NetworkDefaults.h"
 
-#include <morvane/BuildSettings.h>
-
 #include <QNetworkProxyFactory>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QtGlobal>
 
-namespace NetworkDefaults {
+#include <mutex>
 
-bool install(const QString &extraCaFile)
+namespace NetworkDefaults {
+namespace {
+
+std::mutex pendingMutex;
+// The extra roots install() left for prepareTrust(); empty when there is nothing left to do.
+QString pendingCaFile;
+
+void installProxy()
 {
     // Every thread started from here on (the synchronisation pass's, the HTTP thread Qt runs behind each
     // session, the hashing pool) gets Qt's own poll loop instead of GLib's; the main thread keeps GLib's
@@ -19,6 +24,10 @@ bool install(const QString &extraCaFile)
     if (qEnvironmentVariableIsEmpty("QT_NO_THREADED_GLIB"))
         qputenv("QT_NO_THREADED_GLIB", "1");
     QNetworkProxyFactory::setUseSystemConfiguration(true);
+}
+
+bool trust(const QString &extraCaFile)
+{
     if (extraCaFile.isEmpty())
         return true;
     const QList<QSslCertificate> extra = QSslCertificate::fromPath(extraCaFile, QSsl::Pem);
@@ -32,9 +41,28 @@ bool install(const QString &extraCaFile)
     return true;
 }
 
-bool install()
+} // namespace
+
+bool install(const QString &extraCaFile)
 {
-    return install(QString::fromUtf8(BuildSettings::extraCaFile));
+    installProxy();
+    return trust(extraCaFile);
+}
+
+void installLazily(const QString &extraCaFile)
+{
+    installProxy();
+    const std::lock_guard lock(pendingMutex);
+    pendingCaFile = extraCaFile;
+}
+
+void prepareTrust()
+{
+    const std::lock_guard lock(pendingMutex);
+    if (pendingCaFile.isEmpty())
+        return;
+    trust(pendingCaFile);
+    pendingCaFile.clear();
 }
 
 } // namespace NetworkDefaults

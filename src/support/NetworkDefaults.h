@@ -12,7 +12,12 @@ namespace NetworkDefaults {
 // Returns false when extraCaFile is given but yields no certificate (the system store alone is then used).
 bool install(const QString &extraCaFile);
 
-// install() with the build's extra trusted CA file.
-bool install();
+// install(), except that the extra roots are added by the first prepareTrust(): reading the system store
+// takes a tenth of a second that the window need not wait for.
+void installLazily(const QString &extraCaFile);
+
+// Adds the roots that installLazily() left for later, once; does nothing otherwise. Called before the first
+// connection that verifies a certificate.
+void prepareTrust();
 
 } // namespace NetworkDefaults

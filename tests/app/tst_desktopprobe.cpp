@@ -94,6 +94,9 @@ class TestDesktopProbe : public QObject
         environment.insert(QStringLiteral("MORVANE_DATA_DIRECTORY"), data);
         // The probe writes no preferences; keep whatever it might read away from the machine's own.
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_work.filePath(QStringLiteral("config")));
+        // Qt warns without it; the probe's standard error must still carry only the probe's own line.
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        environment.remove(QStringLiteral("MORVANE_DEBUG_LOG"));
         if (marker)
             environment.insert(QStringLiteral("CLASSICUO_PLATFORM_PROBE"), *marker);
         if (!client.isEmpty())

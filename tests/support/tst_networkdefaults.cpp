@@ -46,6 +46,24 @@ private slots:
                  QList<QSslError>{});
     }
 
+    void lazyRootsWaitForTheFirstConnection()
+    {
+        const TestCertificateAuthority authority({QStringLiteral("platform.morvane.test")});
+        QVERIFY2(authority.isValid(), qPrintable(authority.error()));
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+
+        NetworkDefaults::installLazily(authority.authorityFile());
+        QVERIFY(!QSslConfiguration::defaultConfiguration().caCertificates().contains(authority.authority()));
+
+        NetworkDefaults::prepareTrust();
+        QVERIFY(QSslConfiguration::defaultConfiguration().caCertificates().contains(authority.authority()));
+
+        // Only once: what a later caller made the default stays.
+        QSslConfiguration::setDefaultConfiguration(before);
+        NetworkDefaults::prepareTrust();
+        QVERIFY(!QSslConfiguration::defaultConfiguration().caCertificates().contains(authority.authority()));
+    }
+
     void systemProxyConfigurationIsHonoured()
     {
         qputenv("https_proxy", "http://127.0.0.1:3128");

@@ -139,8 +139,11 @@ class TestPreviewProbe : public QObject
                                     const QString &language = {}) const
     {
         QProcessEnvironment result = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"MORVANE_LAUNCHER_UI_PROBE", "MORVANE_LAUNCHER_SCREEN", "MORVANE_DISPLAY_LANGUAGE"})
+        for (const char *name :
+             {"MORVANE_LAUNCHER_UI_PROBE", "MORVANE_LAUNCHER_SCREEN", "MORVANE_DISPLAY_LANGUAGE", "MORVANE_DEBUG_LOG"})
             result.remove(QString::fromLatin1(name));
+        // Without it Qt warns while the application starts; the probe's standard error must not show that.
+        result.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         result.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         result.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
         if (!imagePath.isEmpty())
@@ -191,6 +194,7 @@ private slots:
         QVERIFY2(run.finished, run.err.constData());
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(QString::fromUtf8(run.out), QStringLiteral("Launcher UI rendered: %1 / %2\n").arg(language, screen));
+        QCOMPARE(run.err, QByteArray());
 
         const QImage png(image, "PNG");
         QVERIFY(!png.isNull());
@@ -332,9 +336,21 @@ private slots:
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QByteArray());
-        QVERIFY2(run.err.endsWith((line + QLatin1Char('\n')).toUtf8()), run.err.constData());
+        QCOMPARE(run.err, (line + QLatin1Char('\n')).toUtf8());
         QVERIFY(!QFileInfo::exists(image));
         QVERIFY(!QFileInfo::exists(image + QStringLiteral(".json")));
+    }
+
+    void qtMessagesGoToTheDebugLog()
+    {
+        const QString log = path(QStringLiteral("debug.log"));
+        QProcessEnvironment probe = environment(path(QStringLiteral("screen.png")), QStringLiteral("login"));
+        probe.insert(QStringLiteral("MORVANE_DEBUG_LOG"), log);
+        const Run run = runLauncher(probe, {probeArgument});
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QByteArray());
+        QVERIFY2(readAll(log).contains("XDG_RUNTIME_DIR"), readAll(log).constData());
     }
 
     void probeNeedsBothArgumentAndVariable_data()
