@@ -439,8 +439,10 @@ private slots:
         auto model = readyModel("exit", QStringLiteral("en"));
         QVERIFY(model);
         const QString target = m_root->filePath(QStringLiteral("elsewhere"));
-        if (targetExists)
+        if (targetExists) {
             QVERIFY(write(target, "not the launcher's"));
+            QVERIFY(::chmod(QFile::encodeName(target).constData(), 0644) == 0);
+        }
         QVERIFY(QDir().mkpath(workingDirectory()));
         QVERIFY(QFile::link(target, clientLog()));
 
@@ -452,10 +454,12 @@ private slots:
         QVERIFY(!model->running() && !model->game());
         QVERIFY(!QFile::exists(record("arguments")));
         QCOMPARE(QFileInfo(clientLog()).symLinkTarget(), target);
-        if (targetExists)
+        if (targetExists) {
             QCOMPARE(read(target), QByteArray("not the launcher's"));
-        else
+            QCOMPARE(modeOf(target), 0644);
+        } else {
             QVERIFY(!QFileInfo::exists(target));
+        }
     }
 
     void notSignedIn()
