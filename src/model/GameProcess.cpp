@@ -1,9 +1,10 @@
 #include "GameProcess.h"
 
+#include "NextSignal.h"
+#include "PipeWriter.h"
+
 #include <QProcess>
 
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,11 +21,13 @@ void closeQuietly(int &descriptor)
 }
 
 // A pipe whose ends close on exec and lie above the standard streams, so that duplicating the read end onto
-// standard input in the child cannot be undone by QProcess's own set-up of descriptors 0 to 2.
+// standard input in the child cannot be undone by QProcess's own set-up of descriptors 0 to 2. The ends are
+// never open without close-on-exec, not even for a moment: the write end stays open while the client reads,
+// and a program started meanwhile that inherited it would keep the client from ever seeing its end of input.
 bool makePipe(int ends[2])
 {
     int raw[2];
-    if (::pipe(raw) != 0)
+    if (::pipe2(raw, O_CLOEXEC) != 0)
         return false;
     for (int i = 0; i < 2; ++i) {
         ends[i] = ::fcntl(raw[i], F_DUPFD_CLOEXEC, 3);
@@ -37,37 +40,11 @@ bool makePipe(int ends[2])
     return false;
 }
 
-// Writes from data until everything is written or the pipe is full (non-blocking descriptor) or an error
-// occurs. Returns the number of bytes written, or -1 on an error other than a full pipe.
-qsizetype writeAvailable(int descriptor, const char *data, qsizetype size)
-{
-    qsizetype written = 0;
-    while (written < size) {
-        const ssize_t count = ::write(descriptor, data + written, size_t(size - written));
-        if (count > 0) {
-            written += count;
-        } else if (count < 0 && errno == EINTR) {
-            continue;
-        } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            break;
-        } else {
-            return -1;
-        }
-    }
-    return written;
-}
-
-void setBlocking(int descriptor, bool blocking)
-{
-    const int flags = ::fcntl(descriptor, F_GETFL);
-    ::fcntl(descriptor, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK));
-}
-
 } // namespace
 
 GameProcess::GameProcess() : m_process(new QProcess(this))
 {
-    connect(m_process, &QProcess::finished, this, &GameProcess::exited);
+    connect(m_process, &QProcess::finished, this, &GameProcess::processFinished);
 }
 
 GameProcess::~GameProcess()
@@ -87,19 +64,18 @@ bool GameProcess::start(const QString &program, const QStringList &arguments, co
     if (!makePipe(pipe))
         return false;
 
-    // The input is put into the pipe before the child exists: a client that ends at once without reading
-    // cannot turn the write into a broken pipe, and the write never waits for the client. Only input larger
-    // than the pipe's buffer is finished after the start.
-    setBlocking(pipe[1], false);
-    qsizetype written = writeAvailable(pipe[1], input.constData(), input.size());
-    setBlocking(pipe[1], true);
-    if (written < 0) {
+    // What the pipe takes is put into it before the child exists: a client that ends at once without reading
+    // cannot turn that write into a broken pipe. Only input larger than the pipe's buffer is finished after the
+    // start, as the client reads.
+    m_input = new PipeWriter(pipe[1], input, this);
+    connect(m_input, &PipeWriter::finished, this, [this] {
+        if (m_input->state() == PipeWriter::State::Failed)
+            terminate();
+    });
+    if (m_input->state() == PipeWriter::State::Failed) {
         closeQuietly(pipe[0]);
-        closeQuietly(pipe[1]);
         return false;
     }
-    if (written == input.size())
-        closeQuietly(pipe[1]);
 
     const int inputDescriptor = pipe[0];
     m_process->setProgram(program);
@@ -116,19 +92,30 @@ bool GameProcess::start(const QString &program, const QStringList &arguments, co
     m_process->start(QIODevice::ReadOnly);
     const bool started = m_process->waitForStarted(startTimeoutMilliseconds);
     closeQuietly(pipe[0]);
-
-    bool delivered = started;
-    if (started && pipe[1] >= 0) {
-        // A client that ends before reading everything must not end the launcher with SIGPIPE.
-        std::signal(SIGPIPE, SIG_IGN);
-        const qsizetype rest = writeAvailable(pipe[1], input.constData() + written, input.size() - written);
-        delivered = rest == input.size() - written;
+    if (!started) {
+        m_input->abandon();
+        if (isRunning())
+            m_process->terminate();
     }
-    closeQuietly(pipe[1]);
+    return started;
+}
 
-    if (!delivered && isRunning())
-        m_process->terminate();
-    return delivered;
+QCoro::Task<bool> GameProcess::inputDelivered()
+{
+    if (!m_input)
+        co_return false;
+    if (m_input->state() == PipeWriter::State::Writing)
+        co_await NextSignal(m_input, &PipeWriter::finished);
+    co_return m_input->state() == PipeWriter::State::Delivered;
+}
+
+void GameProcess::processFinished()
+{
+    // A client that ends while its input is still being written has not read it all: that start has failed,
+    // which is settled before the end is reported.
+    if (m_input)
+        m_input->abandon();
+    emit exited();
 }
 
 void GameProcess::terminate()

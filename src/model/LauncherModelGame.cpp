@@ -19,6 +19,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -55,9 +57,15 @@ class LogHandle
 public:
     explicit LogHandle(const QString &path)
     {
-        // Created empty, an existing log truncated.
-        const int opened = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        // Created empty and readable by the player only, an existing log truncated. A link placed at the path is
+        // not followed: the client's output must not land in (and the truncation not empty) some other file.
+        const int opened = ::open(QFile::encodeName(path).constData(),
+                                  O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
         m_error = errno;
+        // A log left readable by all from before is made the player's own too. File systems without modes refuse
+        // this, and the log must still work there.
+        if (opened >= 0)
+            ::fchmod(opened, S_IRUSR | S_IWUSR);
         // Kept above the standard streams (a launcher started with one of them closed gets a low number), so
         // that setting up the child's streams cannot overwrite it before it is duplicated onto them.
         if (opened >= 0 && opened <= STDERR_FILENO) {
@@ -132,25 +140,36 @@ QCoro::Task<void> LauncherModel::start(std::stop_token token)
     if (!self)
         throw NetworkError(NetworkError::Kind::Cancelled);
 
-    // From here to the end nothing waits, so no other main-thread work sees a half-started client.
+    // From here to the client's start nothing waits, so no other main-thread work sees a half-started client.
     const QString workingDirectory = directory + QLatin1Char('/') + api->userID();
     if (!QDir().mkpath(workingDirectory))
         throw FileSystemError(FileSystemError::Operation::CreateDirectory, workingDirectory, errno);
     const QString logPath = workingDirectory + QLatin1Char('/') + clientLogName;
-    const LogHandle log(logPath);
-    if (log.descriptor() < 0)
-        throw FileSystemError(FileSystemError::Operation::Open, logPath, log.error());
+    std::optional<LogHandle> log(std::in_place, logPath);
+    if (log->descriptor() < 0)
+        throw FileSystemError(FileSystemError::Operation::Open, logPath, log->error());
 
     auto *process = new GameProcess;
     // The handler holds the model and the process weakly: a late exit of an earlier or abandoned process,
     // or one after the model is gone, changes nothing.
     connect(process, &GameProcess::exited, this, [this, process = QPointer(process)] { gameExited(process); });
-    if (!process->start(executable, {clientArgument}, workingDirectory, log.descriptor(), configuration)) {
+    if (!process->start(executable, {clientArgument}, workingDirectory, log->descriptor(), configuration)) {
         process->release();
         throw PlatformError(ModelTexts::clientStartFailed);
     }
     m_game.reset(process);
     setRunning(true);
+    // The child has its own copy of the log; the launcher's is not kept through the wait below.
+    log.reset();
+    // A configuration larger than the pipe holds is written while the event loop runs on; the start is done once
+    // the client has all of it. Meanwhile the client can be stopped like any running one.
+    if (co_await process->inputDelivered())
+        co_return;
+    if (self && m_game.get() == process) {
+        m_game.reset();
+        setRunning(false);
+    }
+    throw PlatformError(ModelTexts::clientStartFailed);
 }
 
 void LauncherModel::gameExited(GameProcess *process)

@@ -8,9 +8,13 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
+#include <QTimer>
+
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -28,6 +32,24 @@ const char *clientScript = R"(#!/bin/sh
 record="$MODEL_TEST_RECORD"
 printf '%s\n' "$#" "$@" > "$record/arguments"
 pwd -P > "$record/directory"
+case "$MODEL_TEST_MODE" in
+hold|hold-quit|hold-close)
+    # Leaves its input unread until the test says go (or ten seconds have passed, so that a launcher that waits
+    # for the input to be read does not hang the test), then reads it, ends without reading, or closes it unread
+    # and waits to be told to end.
+    echo $$ > "$record/pid"
+    trap 'echo TERM > "$record/signal"; exit 0' TERM
+    : > "$record/waiting"
+    n=0
+    while [ ! -e "$record/go" ] && [ $n -lt 200 ]; do sleep 0.05; n=$((n + 1)); done
+    rm "$record/waiting"
+    [ "$MODEL_TEST_MODE" = hold-quit ] && exit 0
+    if [ "$MODEL_TEST_MODE" = hold-close ]; then
+        exec 0<&-
+        while :; do sleep 0.05; done
+    fi ;;
+esac
+: > "$record/reading"
 cat > "$record/input"
 printf '%s' "$MODEL_TEST_INHERITED" > "$record/environment"
 echo $$ > "$record/pid"
@@ -50,6 +72,15 @@ bool isAlive(pid_t pid)
     return pid > 0 && ::kill(pid, 0) == 0;
 }
 
+// The permission bits of the file at path itself (a link is not followed); -1 when there is none.
+int modeOf(const QString &path)
+{
+    struct stat status;
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return int(status.st_mode & 07777);
+}
+
 } // namespace
 
 class TestModelGame : public QObject
@@ -60,6 +91,8 @@ class TestModelGame : public QObject
     std::unique_ptr<QTemporaryDir> m_root;
     QByteArray m_object = content(70000, 'g');
     QString m_client;
+    // The desktop connection's transport key, which the launch configuration carries.
+    QString m_transportKey;
 
     ScriptedServer &platform() { return m_fixture->platform(); }
     QString record(const QString &name) const { return m_root->filePath(QStringLiteral("record/") + name); }
@@ -88,7 +121,7 @@ class TestModelGame : public QObject
         const QJsonObject configuration{
             {"gameSessionId", "game-42"},
             {"locale", locale},
-            {"transport", QJsonObject{{"url", "https://platform.morvane.test/transport"}, {"key", "key-9"}}},
+            {"transport", QJsonObject{{"url", "https://platform.morvane.test/transport"}, {"key", m_transportKey}}},
             {"shard", QJsonObject{{"clientVersion", "7.0.102.3"}, {"encryption", 0}}},
             {"localeVersion", "7"},
             {"manifest", manifest},
@@ -152,6 +185,7 @@ private slots:
         qputenv("MORVANE_DATA_DIRECTORY", data().toUtf8());
         qputenv("MODEL_TEST_RECORD", m_root->filePath(QStringLiteral("record")).toUtf8());
         qputenv("MODEL_TEST_INHERITED", "from the launcher");
+        m_transportKey = QStringLiteral("key-9");
     }
 
     void cleanup()
@@ -287,6 +321,145 @@ private slots:
         QVERIFY(model->message().contains(workingDirectory()));
         QVERIFY(!model->running() && !model->game());
         QVERIFY(!QFile::exists(record("arguments")));
+    }
+
+    // A launch configuration far larger than a pipe holds, and a client that leaves it unread for a while: the
+    // launcher goes on turning its event loop, the start is done only once the client has everything, and a
+    // client that ends or is stopped before reading it all is a failed start.
+    void largeConfigurationWhileTheClientWaits_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<bool>("started");
+        // Whether the client was asked to end (a client that failed to start is not left running).
+        QTest::addColumn<bool>("terminated");
+
+        QTest::newRow("read after a while") << QByteArray("hold") << false << true << false;
+        QTest::newRow("ends without reading") << QByteArray("hold-quit") << false << false << false;
+        QTest::newRow("closes its input unread") << QByteArray("hold-close") << false << false << true;
+        QTest::newRow("stopped before reading") << QByteArray("hold") << true << false << true;
+    }
+
+    void largeConfigurationWhileTheClientWaits()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(bool, stop);
+        QFETCH(bool, started);
+        QFETCH(bool, terminated);
+        m_transportKey = QString(int(mib), QLatin1Char('k'));
+        auto model = readyModel(mode);
+        QVERIFY(model);
+        // SIGPIPE at its default action, as in the application (the test framework handles it): a write into the
+        // pipe the client has closed must not end the launcher.
+        struct sigaction defaultAction = {};
+        defaultAction.sa_handler = SIG_DFL;
+        struct sigaction previousAction = {};
+        QVERIFY(::sigaction(SIGPIPE, &defaultAction, &previousAction) == 0);
+        const auto restoreAction = qScopeGuard([&] { ::sigaction(SIGPIPE, &previousAction, nullptr); });
+
+        // Set by a timer of the launcher's own event loop when it fires while the client holds its input unread.
+        bool turnedWhileWaiting = false;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, this, [&] {
+            turnedWhileWaiting =
+                turnedWhileWaiting || (QFile::exists(record("waiting")) && !QFile::exists(record("go")));
+        });
+        tick.start(10);
+        model->launch();
+        QVERIFY(QTest::qWaitFor([&] { return turnedWhileWaiting; }, ModelFixture::operationDeadline));
+        // The client is supervised, and the start is not yet done.
+        QVERIFY(model->running() && model->game() && model->busy());
+        QVERIFY(model->message() != gameOpening);
+
+        if (stop)
+            model->stop();
+        else
+            QVERIFY(write(record("go"), {}));
+        if (started) {
+            QVERIFY(waitForMessage(*model, gameClosed));
+            QVERIFY(!model->failed());
+            // Every byte arrived, followed by the end of input: the client went on past reading.
+            const auto expected = TaskRunner::run(model->api()->launchData(data(), [](const QString &) {}));
+            QVERIFY(expected.succeeded());
+            QVERIFY(expected.value->size() > mib);
+            QCOMPARE(read(record("input")), *expected.value);
+            QCOMPARE(read(clientLog()), clientOutput);
+        } else {
+            QVERIFY(ModelFixture::waitIdle(*model));
+            QVERIFY(model->failed());
+            QCOMPARE(model->message(), clientStartFailed);
+            QVERIFY(!model->running() && !model->game());
+            QVERIFY(model->account());
+            QVERIFY(QTest::qWaitFor([this] { return !isAlive(clientPid()); }, 5000));
+            QVERIFY(!QFile::exists(record("reading")));
+            QCOMPARE(read(record("signal")), terminated ? QByteArray("TERM\n") : QByteArray());
+        }
+    }
+
+    // The log is the player's own: created readable by nobody else, and a link placed at its path is neither
+    // followed nor replaced.
+    void clientLogIsThePlayersOwn_data()
+    {
+        QTest::addColumn<bool>("existing");
+
+        QTest::newRow("new") << false;
+        QTest::newRow("existing, readable by all") << true;
+    }
+
+    void clientLogIsThePlayersOwn()
+    {
+        QFETCH(bool, existing);
+        auto model = readyModel("exit");
+        QVERIFY(model);
+        if (existing) {
+            QVERIFY(write(clientLog(), "an earlier client's output"));
+            QVERIFY(::chmod(QFile::encodeName(clientLog()).constData(), 0644) == 0);
+        }
+        // The usual mask, which leaves the bits of a created file readable by all.
+        const mode_t previousMask = ::umask(022);
+        model->launch();
+        const bool closed = waitForMessage(*model, gameClosed);
+        ::umask(previousMask);
+        QVERIFY2(closed, qPrintable(model->message()));
+        QCOMPARE(read(clientLog()), clientOutput);
+        QCOMPARE(modeOf(clientLog()), 0600);
+    }
+
+    void linkAtTheClientLog_data()
+    {
+        QTest::addColumn<bool>("targetExists");
+
+        QTest::newRow("to a file") << true;
+        QTest::newRow("to nothing") << false;
+    }
+
+    void linkAtTheClientLog()
+    {
+        QFETCH(bool, targetExists);
+        auto model = readyModel("exit", QStringLiteral("en"));
+        QVERIFY(model);
+        const QString target = m_root->filePath(QStringLiteral("elsewhere"));
+        if (targetExists) {
+            QVERIFY(write(target, "not the launcher's"));
+            QVERIFY(::chmod(QFile::encodeName(target).constData(), 0644) == 0);
+        }
+        QVERIFY(QDir().mkpath(workingDirectory()));
+        QVERIFY(QFile::link(target, clientLog()));
+
+        model->launch();
+        QVERIFY(ModelFixture::waitIdle(*model));
+        QVERIFY(model->failed());
+        const FileSystemError expected(FileSystemError::Operation::Open, clientLog());
+        QCOMPARE(model->message(), expected.description([&](const QString &text) { return model->t(text); }));
+        QVERIFY(!model->running() && !model->game());
+        QVERIFY(!QFile::exists(record("arguments")));
+        QCOMPARE(QFileInfo(clientLog()).symLinkTarget(), target);
+        if (targetExists) {
+            QCOMPARE(read(target), QByteArray("not the launcher's"));
+            QCOMPARE(modeOf(target), 0644);
+        } else {
+            QVERIFY(!QFileInfo::exists(target));
+        }
     }
 
     void notSignedIn()
