@@ -273,6 +273,8 @@ QCoro::Task<void> DownloadSession::fetch(QUrl url, int descriptor, QString fileN
     const std::string proxy = proxyFor(url);
     // The options of the handle persist between fetches; every one that matters is set again here.
     curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+    // The path goes out as given: the content address rule judged it with its dot segments removed already.
+    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));

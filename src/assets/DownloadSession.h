@@ -35,7 +35,8 @@ public:
     // telling grown the file's size after every write. Only a 200 answer is written: a redirect (a redirect
     // status with a usable Location) is NetworkError Cancelled and its target never contacted, any other status
     // is BadServerResponse, and a body longer than maximumLength is CannotDecodeContent. A stop of token is
-    // Cancelled. Transport failures are NetworkError of their kind; a failed write is FileWriteError.
+    // Cancelled. Transport failures are NetworkError of their kind; a failed write is FileWriteError. The path of url
+    // is sent exactly as it stands, dot segments included.
     QCoro::Task<void> fetch(QUrl url, int descriptor, QString fileName, qint64 maximumLength, std::stop_token token,
                             std::function<void(qint64 size)> grown);
 
