@@ -6,6 +6,8 @@
 #include "TestCertificateAuthority.h"
 #include "TestNetwork.h"
 
+#include <QNetworkProxy>
+#include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
@@ -271,6 +273,58 @@ private slots:
         QVERIFY(outcome.errorAs<NetworkError>());
         QCOMPARE(outcome.errorAs<NetworkError>()->kind(), Kind::SecureConnectionFailed);
         QVERIFY(cdn().requests().isEmpty());
+        QVERIFY(!QFileInfo::exists(destination()));
+    }
+
+    // A proxy may ask for more than Basic authentication. The download answers what it asks for with the proxy's
+    // credentials, as platform requests do, and never sends the password readable.
+    void proxyAskingForDigest_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("kind"); // -1: stored
+        QTest::newRow("right credentials") << QStringLiteral("pa:ss@w%41rd") << -1;
+        QTest::newRow("wrong password") << QStringLiteral("pa:ss@wArd") << int(Kind::CannotConnectToHost);
+    }
+
+    void proxyAskingForDigest()
+    {
+        QFETCH(QString, password);
+        QFETCH(int, kind);
+        const QNetworkProxy plain = QNetworkProxy::applicationProxy();
+        QNetworkProxy withCredentials = plain;
+        withCredentials.setUser(QStringLiteral("player"));
+        withCredentials.setPassword(password);
+        QNetworkProxy::setApplicationProxy(withCredentials);
+        const auto restore = qScopeGuard([plain] { QNetworkProxy::setApplicationProxy(plain); });
+        m_network->proxy().requireDigest(QStringLiteral("player"), QStringLiteral("pa:ss@w%41rd"));
+        cdn().setScript([](const RecordedRequest &) { return respond(200, "test"); });
+
+        const auto outcome = fetch(4);
+        QVERIFY(outcome.finished);
+        const QStringList schemes = m_network->proxy().schemes();
+        QVERIFY2(schemes.contains(QStringLiteral("Digest")), qPrintable(schemes.join(QLatin1Char(','))));
+        QVERIFY(!schemes.contains(QStringLiteral("Basic")));
+        if (kind < 0) {
+            QVERIFY(outcome.succeeded());
+            QCOMPARE(AssetFixture::read(destination()), QByteArray("test"));
+            QCOMPARE(cdn().requests().size(), 1);
+        } else {
+            QVERIFY(outcome.errorAs<NetworkError>());
+            QCOMPARE(int(outcome.errorAs<NetworkError>()->kind()), kind);
+            QVERIFY(cdn().requests().isEmpty());
+            QVERIFY(!QFileInfo::exists(destination()));
+        }
+    }
+
+    // A tunnel the proxy refuses is a host that cannot be reached, as for platform requests.
+    void hostThatTheProxyRefuses()
+    {
+        const QUrl source(QStringLiteral("https://elsewhere.morvane.test") + QString::fromLatin1(objectPath));
+        const auto outcome =
+            TaskRunner::run(DesktopAssetDownloader::download(source, *m_session, destination(), 4, {}));
+        QVERIFY(outcome.errorAs<NetworkError>());
+        QCOMPARE(outcome.errorAs<NetworkError>()->kind(), Kind::CannotConnectToHost);
+        QCOMPARE(m_network->proxy().targets(), QStringList{QStringLiteral("elsewhere.morvane.test:443")});
         QVERIFY(!QFileInfo::exists(destination()));
     }
 

@@ -4,6 +4,8 @@
 #include "TestNetwork.h"
 
 #include <QNetworkCookie>
+#include <QNetworkProxy>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -278,6 +280,42 @@ private slots:
         const qint64 kept = qMin(qint64(mebibytes) << 20, limit);
         QCOMPARE(outcome.value->body.size(), kept);
         QCOMPARE(outcome.value->body, QByteArray(kept, '\0'));
+    }
+
+    // A proxy that asks for Digest gets it, with the credentials of the proxy setting (the download session does the
+    // same, see the object download test).
+    void proxyAskingForDigest_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("kind"); // -1: the answer arrives
+        QTest::newRow("right credentials") << QStringLiteral("pa:ss@w%41rd") << -1;
+        QTest::newRow("wrong password") << QStringLiteral("pa:ss@wArd") << int(Kind::CannotConnectToHost);
+    }
+
+    void proxyAskingForDigest()
+    {
+        QFETCH(QString, password);
+        QFETCH(int, kind);
+        const QNetworkProxy plain = QNetworkProxy::applicationProxy();
+        QNetworkProxy withCredentials = plain;
+        withCredentials.setUser(QStringLiteral("player"));
+        withCredentials.setPassword(password);
+        QNetworkProxy::setApplicationProxy(withCredentials);
+        const auto restore = qScopeGuard([plain] { QNetworkProxy::setApplicationProxy(plain); });
+        m_network->proxy().requireDigest(QStringLiteral("player"), QStringLiteral("pa:ss@w%41rd"));
+        m_network->platform().answer("/x", ScriptedAnswer::json(200, "{}"));
+
+        const auto outcome = TaskRunner::run(m_session->send(get("https://platform.morvane.test/x"), {}, 1024));
+        QVERIFY(outcome.finished);
+        QVERIFY(m_network->proxy().schemes().contains(QStringLiteral("Digest")));
+        QVERIFY(!m_network->proxy().schemes().contains(QStringLiteral("Basic")));
+        if (kind < 0) {
+            QVERIFY(outcome.succeeded());
+            QCOMPARE(outcome.value->statusCode, 200);
+        } else {
+            QCOMPARE(failureKind(outcome), std::optional(Kind(kind)));
+            QVERIFY(m_network->platform().requests().isEmpty());
+        }
     }
 
     void cancellingEndsTheWaitAtOnce()
