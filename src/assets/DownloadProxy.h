@@ -18,6 +18,4 @@ struct DownloadProxy
     QByteArray password;
 
     static DownloadProxy from(const QNetworkProxy &proxy);
-
-    bool operator==(const DownloadProxy &) const = default;
 };

@@ -104,7 +104,7 @@ bool failedToDecode(const QNetworkReply *reply, const QVariant &status)
 {
     if (reply->error() != QNetworkReply::UnknownContentError)
         return false;
-    static const QString decodingText = QCoreApplication::translate("QHttp", "Decompression failed: %1").arg(QString());
+    const QString decodingText = QCoreApplication::translate("QHttp", "Decompression failed: %1").arg(QString());
     return !status.isValid() || status.toInt() < 400 || reply->errorString().startsWith(decodingText);
 }
 
