@@ -28,6 +28,28 @@ namespace {
 
 using Kind = NetworkError::Kind;
 
+// An absolute path with its "." and ".." segments removed as RFC 3986 (5.2.4) removes them, which is what libcurl
+// does before sending and what a server does before serving: "/objects/../private/x" reaches "/private/x".
+// QUrl has decoded "%2e" to "." already. (QUrl's own NormalizePathSegments also merges a leading "//".)
+QString withoutDotSegments(const QString &path)
+{
+    const QList<QStringView> segments = QStringView(path).split(QLatin1Char('/'));
+    QStringList kept;
+    for (qsizetype i = 1; i < segments.size(); ++i) {
+        const QStringView segment = segments[i];
+        const bool last = i + 1 == segments.size();
+        if (segment == QLatin1String("..") && !kept.isEmpty())
+            kept.removeLast();
+        if (segment == QLatin1String(".") || segment == QLatin1String("..")) {
+            if (last)
+                kept.append(QString()); // "/a/." and "/a/b/.." both end in "/"
+            continue;
+        }
+        kept.append(segment.toString());
+    }
+    return QLatin1Char('/') + kept.join(QLatin1Char('/'));
+}
+
 } // namespace
 
 QString DesktopAssetDownloader::relativePath(const QString &path)
@@ -113,14 +135,20 @@ void DesktopAssetDownloader::stopAllPasses()
 
 QUrl DesktopAssetDownloader::assetURL(const QString &url)
 {
-    const QUrl parsed(url, QUrl::StrictMode);
+    QUrl parsed(url, QUrl::StrictMode);
+    // The path is judged as the content host will serve it, and the address returned is the one judged: the
+    // download session sends its path as it stands.
+    const QString path = parsed.path(QUrl::FullyEncoded);
+    const QString served = withoutDotSegments(path);
     const bool accepted =
         parsed.isValid() && !parsed.isRelative() && WrittenUrl::scheme(url) == QLatin1String("https") &&
         WrittenUrl::host(url) == QLatin1String(BuildSettings::contentHost) &&
         (parsed.port() == -1 || parsed.port() == 443) && parsed.userName().isEmpty() && parsed.password().isEmpty() &&
-        !parsed.hasFragment() && parsed.path(QUrl::FullyEncoded).startsWith(QLatin1String("/objects/"));
+        !parsed.hasFragment() && served.startsWith(QLatin1String("/objects/"));
     if (!accepted)
         throw NetworkError(Kind::BadURL);
+    if (served != path)
+        parsed.setPath(served, QUrl::StrictMode);
     return parsed;
 }
 

@@ -71,7 +71,9 @@ public:
     static void stopAllPasses();
 
     // The content address of an entry's url: https on the content host, port absent or 443, no user name,
-    // password or fragment, a path that begins with "/objects/"; a query is kept. Throws NetworkError BadURL.
+    // password or fragment, a path that begins with "/objects/" once its dot segments are removed ("%2e" counts as
+    // a dot); a query is kept. The address comes back with that path, the one the content host is to receive.
+    // Throws NetworkError BadURL.
     static QUrl assetURL(const QString &url);
 
     // The session of one pass (see DownloadSession): built at the start of the pass, dropped at its end.

@@ -1,5 +1,6 @@
 #include "DownloadSession.h"
 
+#include "DownloadProxy.h"
 #include "FileWriteError.h"
 #include "NetworkError.h"
 #include "RedirectRule.h"
@@ -37,8 +38,14 @@ constexpr qint64 longestWaitMs = 200;
 // whatever the buffer: 512 KiB measured no faster, only larger.
 constexpr long receiveBuffer = 16 * 1024;
 
-NetworkError failureOf(CURLcode code)
+NetworkError failureOf(CURL *curl, CURLcode code)
 {
+    // libcurl ends a tunnel the proxy refused (a 407 it still holds to, a 403, a 502) as a receive error. The
+    // server could not be reached, as Qt says of platform requests through the same proxy.
+    long tunnelStatus = 0;
+    curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &tunnelStatus);
+    if (tunnelStatus != 0 && (tunnelStatus < 200 || tunnelStatus > 299))
+        return NetworkError(Kind::CannotConnectToHost);
     switch (code) {
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL:
@@ -89,34 +96,17 @@ NetworkError statusFailure(CURL *curl, long status)
     return NetworkError(RedirectRule::asksToRedirect(int(status), target) ? Kind::Cancelled : Kind::BadServerResponse);
 }
 
-// The proxy Qt would use for url, in libcurl's form; empty for a direct connection.
-std::string proxyFor(const QUrl &url)
+// The proxy Qt would use for url.
+DownloadProxy proxyFor(const QUrl &url)
 {
     const QList<QNetworkProxy> proxies = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
-    if (proxies.isEmpty())
-        return {};
-    const QNetworkProxy &proxy = proxies.first();
-    QString scheme;
-    switch (proxy.type()) {
-    case QNetworkProxy::HttpProxy:
-        scheme = QStringLiteral("http");
-        break;
-    case QNetworkProxy::Socks5Proxy:
-        scheme = QStringLiteral("socks5h");
-        break;
-    case QNetworkProxy::NoProxy:
-    case QNetworkProxy::DefaultProxy:
-    case QNetworkProxy::HttpCachingProxy:
-    case QNetworkProxy::FtpCachingProxy:
-        return {}; // none of these can tunnel TLS
-    }
-    QUrl address;
-    address.setScheme(scheme);
-    address.setHost(proxy.hostName());
-    address.setPort(proxy.port());
-    address.setUserName(proxy.user());
-    address.setPassword(proxy.password());
-    return address.toString(QUrl::FullyEncoded).toStdString();
+    return proxies.isEmpty() ? DownloadProxy() : DownloadProxy::from(proxies.first());
+}
+
+// libcurl copies a string option; a null one clears what an earlier fetch set.
+const char *optionText(const QByteArray &text)
+{
+    return text.isEmpty() ? nullptr : text.constData();
 }
 
 // One fetch, shared by the callbacks on the transfer thread and the awaiting coroutine.
@@ -270,15 +260,21 @@ QCoro::Task<void> DownloadSession::fetch(QUrl url, int descriptor, QString fileN
 
     CURL *curl = m_handle->curl;
     const QByteArray address = url.toEncoded();
-    const std::string proxy = proxyFor(url);
+    const DownloadProxy proxy = proxyFor(url);
     // The options of the handle persist between fetches; every one that matters is set again here.
     curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+    // The path goes out as given: the content address rule judged it with its dot segments removed already.
+    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str()); // "" means no proxy, whatever the environment says
+    curl_easy_setopt(curl, CURLOPT_PROXY, proxy.address.constData()); // "": no proxy, whatever the environment says
+    curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, optionText(proxy.userName));
+    curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, optionText(proxy.password));
+    // Whatever scheme the proxy asks for, as Qt answers it for platform requests; the default offers only Basic.
+    curl_easy_setopt(curl, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
     curl_easy_setopt(curl, CURLOPT_HTTPPROXYTUNNEL, 1L);
     curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -311,7 +307,7 @@ QCoro::Task<void> DownloadSession::fetch(QUrl url, int descriptor, QString fileN
     if (transfer.failure)
         std::rethrow_exception(transfer.failure);
     if (transfer.result != CURLE_OK)
-        throw failureOf(transfer.result);
+        throw failureOf(curl, transfer.result);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200)

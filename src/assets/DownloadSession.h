@@ -13,10 +13,10 @@
 // The download session of one synchronisation pass: one libcurl handle, so that the connection to the content
 // host (and the tunnel through the proxy) is kept from one object to the next.
 //
-// Every fetch follows the system proxy as Qt reports it for the object's address (an HTTP proxy is asked for a
-// CONNECT tunnel; no proxy when Qt says none), verifies the peer against the roots of Qt's default TLS
-// configuration (the system store plus the build's extra roots), follows no redirect and keeps no cookies. The
-// request carries no header of the player's.
+// Every fetch follows the system proxy as Qt reports it for the object's address and uses it as Qt does (an HTTP
+// proxy is asked for a CONNECT tunnel, with whatever authentication it asks for; no proxy when Qt says none; see
+// DownloadProxy), verifies the peer against the roots of Qt's default TLS configuration (the system store plus the
+// build's extra roots), follows no redirect and keeps no cookies. The request carries no header of the player's.
 //
 // Transfers block in libcurl, so they run on a thread the session keeps for them; the awaiting coroutine's
 // thread stays free. Use a session from one thread, one fetch at a time.
@@ -35,7 +35,8 @@ public:
     // telling grown the file's size after every write. Only a 200 answer is written: a redirect (a redirect
     // status with a usable Location) is NetworkError Cancelled and its target never contacted, any other status
     // is BadServerResponse, and a body longer than maximumLength is CannotDecodeContent. A stop of token is
-    // Cancelled. Transport failures are NetworkError of their kind; a failed write is FileWriteError.
+    // Cancelled. Transport failures are NetworkError of their kind; a failed write is FileWriteError. The path of url
+    // is sent exactly as it stands, dot segments included.
     QCoro::Task<void> fetch(QUrl url, int descriptor, QString fileName, qint64 maximumLength, std::stop_token token,
                             std::function<void(qint64 size)> grown);
 

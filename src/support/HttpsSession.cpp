@@ -5,6 +5,7 @@
 #include "RedirectRule.h"
 #include "TaskSupport.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
@@ -96,6 +97,17 @@ bool brokeInTransfer(QNetworkReply::NetworkError error)
     return code <= QNetworkReply::ProxyTimeoutError || code == QNetworkReply::UnknownProxyError;
 }
 
+// Qt files a body it could not decode (a broken gzip stream, a wrong checksum) under UnknownContentError and
+// keeps the status: the body it hands over is cut short or empty. Below 400 nothing else has that code; from 400
+// on Qt also files the statuses it has no name for under it, and only its own text tells the two apart.
+bool failedToDecode(const QNetworkReply *reply, const QVariant &status)
+{
+    if (reply->error() != QNetworkReply::UnknownContentError)
+        return false;
+    const QString decodingText = QCoreApplication::translate("QHttp", "Decompression failed: %1").arg(QString());
+    return !status.isValid() || status.toInt() < 400 || reply->errorString().startsWith(decodingText);
+}
+
 // Qt is never asked to judge redirects itself: when it does, it drops the body of a redirect status without
 // Location, which is an answer like any other.
 bool asksToRedirect(const QNetworkReply *reply)
@@ -179,6 +191,9 @@ QCoro::Task<HttpsResponse> HttpsSession::send(HttpsRequest request, std::stop_to
     networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     networkRequest.setTransferTimeout(int(request.timeout.count()));
+    // The byte limit counts decoded bytes. Qt's own check of a compressed body (past 10 MiB decoded at a ratio
+    // above 40) would end a highly compressed answer as a decoding failure before the limit is reached.
+    networkRequest.setDecompressedSafetyCheckThreshold(-1);
     for (const auto &[name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
 
@@ -225,8 +240,12 @@ QCoro::Task<HttpsResponse> HttpsSession::send(HttpsRequest request, std::stop_to
                 throw NetworkError(Kind::Cancelled);
             const qint64 available = reply->bytesAvailable();
             if (available > 0) {
-                const QByteArray chunk = reply->read(available);
                 const qint64 room = maxBodyBytes - response.bodyBytes;
+                // A compressed body is decoded as it is read, and Qt reports all of it available at once: ask for no
+                // more than fits, and one byte to see the limit passed, so that decoding stops there too.
+                const QByteArray chunk = reply->read(qMin(available, room + 1));
+                if (failedToDecode(reply, reply->attribute(QNetworkRequest::HttpStatusCodeAttribute)))
+                    break;
                 if (chunk.size() > room) {
                     response.bodyBytes = maxBodyBytes + 1;
                     response.exceededLimit = true;
@@ -257,6 +276,8 @@ QCoro::Task<HttpsResponse> HttpsSession::send(HttpsRequest request, std::stop_to
         const QNetworkReply::NetworkError error = reply->error();
         if (error == QNetworkReply::OperationCanceledError)
             throw NetworkError(Kind::TimedOut); // the only abort this session did not cause
+        if (failedToDecode(reply, status))
+            throw NetworkError(Kind::CannotDecodeContent);
         if (error != QNetworkReply::NoError && (!status.isValid() || brokeInTransfer(error)))
             throw NetworkError(transportFailure(error));
         break;

@@ -6,6 +6,8 @@
 #include "TestCertificateAuthority.h"
 #include "TestNetwork.h"
 
+#include <QNetworkProxy>
+#include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,6 +86,17 @@ private slots:
         QTest::newRow("scheme in capitals") << "HTTPS://cdn.morvane.test" + object << false;
         QTest::newRow("relative") << object << false;
         QTest::newRow("not a url") << "https://cdn.morvane.test" + object + " x" << false;
+        // Judged as the host serves the path, with its dot segments removed.
+        QTest::newRow("/objects/../x") << QStringLiteral("https://cdn.morvane.test/objects/../x") << false;
+        QTest::newRow("/objects/./a/../../x")
+            << QStringLiteral("https://cdn.morvane.test/objects/./a/../../x") << false;
+        QTest::newRow("/objects/%2e%2e/x") << QStringLiteral("https://cdn.morvane.test/objects/%2e%2e/x") << false;
+        QTest::newRow("/objects/%2E%2E/private")
+            << QStringLiteral("https://cdn.morvane.test/objects/%2E%2E/private") << false;
+        QTest::newRow("/objects/.%2E/x") << QStringLiteral("https://cdn.morvane.test/objects/.%2E/x") << false;
+        QTest::newRow("/objects/..") << QStringLiteral("https://cdn.morvane.test/objects/..") << false;
+        QTest::newRow("//objects/x") << QStringLiteral("https://cdn.morvane.test//objects/x") << false;
+        QTest::newRow("/objects/... kept") << QStringLiteral("https://cdn.morvane.test/objects/.../x") << true;
     }
 
     void contentAddress()
@@ -98,6 +111,56 @@ private slots:
             QVERIFY(!accepted);
             QCOMPARE(error.kind(), Kind::BadURL);
         }
+    }
+
+    // Dot segments that stay inside /objects/ are removed: the address returned is the one that was judged.
+    void contentAddressWithDotSegments_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("returned");
+        const QString object = QString::fromLatin1(objectPath);
+        const QString host = QStringLiteral("https://cdn.morvane.test");
+        const QString digest = object.mid(QStringLiteral("/objects/").size());
+        QTest::newRow("a/..") << host + "/objects/a/../" + digest << host + object;
+        QTest::newRow(".") << host + "/objects/./" + digest << host + object;
+        QTest::newRow("%2e and a query") << host + "/objects/%2e/" + digest + "?v=2" << host + object + "?v=2";
+        QTest::newRow("up and back") << host + "/objects/../objects/" + digest << host + object;
+        QTest::newRow("from above the root") << host + "/../objects/" + digest << host + object;
+        QTest::newRow("trailing /x/..") << host + "/objects/x/../" << host + "/objects/";
+    }
+
+    void contentAddressWithDotSegments()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, returned);
+        try {
+            QCOMPARE(DesktopAssetDownloader::assetURL(url).toString(QUrl::FullyEncoded), returned);
+        } catch (const NetworkError &) {
+            QFAIL("refused");
+        }
+    }
+
+    // The content host receives exactly the path that was judged, whatever libcurl would make of it.
+    void hostReceivesTheJudgedPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("target");
+        const QString digest = QString::fromLatin1(objectPath).mid(QStringLiteral("/objects/").size());
+        QTest::newRow("plain") << QString::fromLatin1(objectPath) << objectPath;
+        QTest::newRow("dot segments") << "/objects/a/./../" + digest << objectPath;
+        QTest::newRow("three dots") << QStringLiteral("/objects/.../x") << QByteArray("/objects/.../x");
+    }
+
+    void hostReceivesTheJudgedPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, target);
+        cdn().setScript([](const RecordedRequest &) { return respond(200, "test"); });
+        const QUrl source = DesktopAssetDownloader::assetURL(QStringLiteral("https://cdn.morvane.test") + path);
+        QVERIFY(
+            TaskRunner::run(DesktopAssetDownloader::download(source, *m_session, destination(), 4, {})).succeeded());
+        QCOMPARE(cdn().requests().size(), 1);
+        QCOMPARE(cdn().requests().first().target, target);
     }
 
     void answers_data()
@@ -210,6 +273,58 @@ private slots:
         QVERIFY(outcome.errorAs<NetworkError>());
         QCOMPARE(outcome.errorAs<NetworkError>()->kind(), Kind::SecureConnectionFailed);
         QVERIFY(cdn().requests().isEmpty());
+        QVERIFY(!QFileInfo::exists(destination()));
+    }
+
+    // A proxy may ask for more than Basic authentication. The download answers what it asks for with the proxy's
+    // credentials, as platform requests do, and never sends the password readable.
+    void proxyAskingForDigest_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("kind"); // -1: stored
+        QTest::newRow("right credentials") << QStringLiteral("pa:ss@w%41rd") << -1;
+        QTest::newRow("wrong password") << QStringLiteral("pa:ss@wArd") << int(Kind::CannotConnectToHost);
+    }
+
+    void proxyAskingForDigest()
+    {
+        QFETCH(QString, password);
+        QFETCH(int, kind);
+        const QNetworkProxy plain = QNetworkProxy::applicationProxy();
+        QNetworkProxy withCredentials = plain;
+        withCredentials.setUser(QStringLiteral("player"));
+        withCredentials.setPassword(password);
+        QNetworkProxy::setApplicationProxy(withCredentials);
+        const auto restore = qScopeGuard([plain] { QNetworkProxy::setApplicationProxy(plain); });
+        m_network->proxy().requireDigest(QStringLiteral("player"), QStringLiteral("pa:ss@w%41rd"));
+        cdn().setScript([](const RecordedRequest &) { return respond(200, "test"); });
+
+        const auto outcome = fetch(4);
+        QVERIFY(outcome.finished);
+        const QStringList schemes = m_network->proxy().schemes();
+        QVERIFY2(schemes.contains(QStringLiteral("Digest")), qPrintable(schemes.join(QLatin1Char(','))));
+        QVERIFY(!schemes.contains(QStringLiteral("Basic")));
+        if (kind < 0) {
+            QVERIFY(outcome.succeeded());
+            QCOMPARE(AssetFixture::read(destination()), QByteArray("test"));
+            QCOMPARE(cdn().requests().size(), 1);
+        } else {
+            QVERIFY(outcome.errorAs<NetworkError>());
+            QCOMPARE(int(outcome.errorAs<NetworkError>()->kind()), kind);
+            QVERIFY(cdn().requests().isEmpty());
+            QVERIFY(!QFileInfo::exists(destination()));
+        }
+    }
+
+    // A tunnel the proxy refuses is a host that cannot be reached, as for platform requests.
+    void hostThatTheProxyRefuses()
+    {
+        const QUrl source(QStringLiteral("https://elsewhere.morvane.test") + QString::fromLatin1(objectPath));
+        const auto outcome =
+            TaskRunner::run(DesktopAssetDownloader::download(source, *m_session, destination(), 4, {}));
+        QVERIFY(outcome.errorAs<NetworkError>());
+        QCOMPARE(outcome.errorAs<NetworkError>()->kind(), Kind::CannotConnectToHost);
+        QCOMPARE(m_network->proxy().targets(), QStringList{QStringLiteral("elsewhere.morvane.test:443")});
         QVERIFY(!QFileInfo::exists(destination()));
     }
 

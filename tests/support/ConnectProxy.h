@@ -9,7 +9,8 @@ class QTcpSocket;
 
 // A small HTTP CONNECT proxy on 127.0.0.1 (random port). A tunnel to "host:port" is opened only when a route
 // for exactly that pair was added, and always to a port on 127.0.0.1; any other target is answered with 502
-// and closed, so nothing leaves the machine. Every CONNECT target asked for is recorded.
+// and closed, so nothing leaves the machine. Every CONNECT target asked for is recorded. It can be told to ask for
+// Digest authentication (requireDigest).
 class ConnectProxy : public QObject
 {
     Q_OBJECT
@@ -24,7 +25,20 @@ public:
 
     // Every CONNECT target asked for, as "host:port", in order.
     const QStringList &targets() const { return m_targets; }
-    void clearTargets() { m_targets.clear(); }
+    // Forgets the targets and the schemes recorded.
+    void clearTargets()
+    {
+        m_targets.clear();
+        m_schemes.clear();
+    }
+
+    // From now on a tunnel is opened only for a CONNECT that proves these credentials with HTTP Digest (MD5,
+    // qop "auth"); any other CONNECT is answered with 407 and a Digest challenge, on a connection kept open for
+    // the next attempt. An empty user name lifts the requirement.
+    void requireDigest(const QString &userName, const QString &password);
+    // While Digest is required: the authentication scheme of every CONNECT, in order ("Digest", "Basic", ...;
+    // empty when none was sent).
+    const QStringList &schemes() const { return m_schemes; }
 
 private:
     void accept();
@@ -32,6 +46,11 @@ private:
     static void forward(QTcpSocket *from, QTcpSocket *to);
 
     QTcpServer *m_server;
+    bool provesDigest(const QByteArray &authorization, const QByteArray &uri) const;
+
     QHash<QString, quint16> m_routes;
     QStringList m_targets;
+    QString m_userName;
+    QString m_password;
+    QStringList m_schemes;
 };

@@ -46,4 +46,5 @@ void TestNetwork::reset()
     m_platform->reset();
     m_cdn->reset();
     m_proxy->clearTargets();
+    m_proxy->requireDigest({}, {});
 }

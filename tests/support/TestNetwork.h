@@ -41,7 +41,7 @@ public:
     ConnectProxy &proxy() { return *m_proxy; }
     const TestCertificateAuthority &authority() const { return m_authority; }
 
-    // Forgets the scripts and records of both servers and the proxy's record.
+    // Forgets the scripts and records of both servers, and the proxy's records and credentials.
     void reset();
 
 private:

@@ -4,13 +4,42 @@
 #include "TestNetwork.h"
 
 #include <QNetworkCookie>
+#include <QNetworkProxy>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+
+#include <zlib.h>
 
 using namespace std::chrono_literals;
 using Kind = NetworkError::Kind;
 
 Q_DECLARE_METATYPE(ScriptedAnswer)
+
+// The gzip form of piece repeated times times, as a server sends it with Content-Encoding: gzip. Made a piece at a
+// time, so that a body inflating to a gibibyte needs no gibibyte here.
+static QByteArray gzipOf(const QByteArray &piece, int times = 1)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out;
+    char buffer[1 << 16];
+    int result = Z_OK;
+    for (int i = 0; i < times; ++i) {
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece.constData()));
+        stream.avail_in = uInt(piece.size());
+        const int flush = i + 1 == times ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(buffer);
+            stream.avail_out = sizeof buffer;
+            result = deflate(&stream, flush);
+            out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return result == Z_STREAM_END ? out : QByteArray();
+}
 
 class TestHttpsSession : public QObject
 {
@@ -184,6 +213,109 @@ private slots:
         QCOMPARE(outcome.value->body, ScriptedAnswer::generatedBytes(0, qMin(size, limit)));
         // Reading stopped at the limit: the server could not push the rest through.
         QVERIFY(m_network->platform().bodyBytesSent() < limit + 16 * 1024 * 1024);
+    }
+
+    // Qt decodes a gzip body itself and files a failure under the code it also gives statuses it has no name for
+    // (422, 429): a broken body must fail the request whatever its status, a sound one stays an answer.
+    void compressedAnswer_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("kind"); // -1: an answer whose body decodes to {"ok":true}
+
+        const QByteArray json = R"({"ok":true})";
+        QByteArray badChecksum = gzipOf(json);
+        badChecksum[badChecksum.size() - 8] ^= 0x01; // the first byte of the CRC-32 trailer
+        for (const int status : {200, 404, 422, 429}) {
+            QTest::addRow("%d sound", status) << status << gzipOf(json) << -1;
+            QTest::addRow("%d bad checksum", status) << status << badChecksum << int(Kind::CannotDecodeContent);
+        }
+        QTest::newRow("200 not gzip") << 200 << json << int(Kind::CannotDecodeContent);
+    }
+
+    void compressedAnswer()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, kind);
+        ScriptedAnswer answer = ScriptedAnswer::json(status, body);
+        answer.headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
+        m_network->platform().answer("/packed", answer);
+        const auto outcome = TaskRunner::run(m_session->send(get("https://platform.morvane.test/packed"), {}, 1024));
+        QVERIFY(outcome.finished);
+        if (kind >= 0) {
+            QCOMPARE(failureKind(outcome), std::optional(Kind(kind)));
+            return;
+        }
+        QVERIFY(outcome.succeeded());
+        QCOMPARE(outcome.value->statusCode, status);
+        QCOMPARE(outcome.value->body, QByteArray(R"({"ok":true})"));
+    }
+
+    // The limit counts decoded bytes: a small compressed answer that inflates past it ends like a large plain one.
+    void compressedBodyAgainstTheLimit_data()
+    {
+        QTest::addColumn<int>("mebibytes"); // of zeros, compressed to about 1 KiB each
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("exceeded");
+        const qint64 eightMiB = 8 * 1024 * 1024;
+        QTest::newRow("1 MiB against 8 MiB") << 1 << eightMiB - 1 << false;
+        QTest::newRow("8 MiB, exactly the limit") << 8 << eightMiB << false;
+        QTest::newRow("9 MiB against 8 MiB") << 9 << eightMiB - 1 << true;
+        QTest::newRow("64 MiB against 8 MiB") << 64 << eightMiB - 1 << true;
+    }
+
+    void compressedBodyAgainstTheLimit()
+    {
+        QFETCH(int, mebibytes);
+        QFETCH(qint64, limit);
+        QFETCH(bool, exceeded);
+        ScriptedAnswer answer = ScriptedAnswer::json(200, gzipOf(QByteArray(1 << 20, '\0'), mebibytes));
+        answer.headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
+        m_network->platform().answer("/packed", answer);
+        const auto outcome = TaskRunner::run(m_session->send(get("https://platform.morvane.test/packed"), {}, limit));
+        QVERIFY(outcome.succeeded());
+        QCOMPARE(outcome.value->statusCode, 200);
+        QCOMPARE(outcome.value->exceededLimit, exceeded);
+        const qint64 kept = qMin(qint64(mebibytes) << 20, limit);
+        QCOMPARE(outcome.value->body.size(), kept);
+        QCOMPARE(outcome.value->body, QByteArray(kept, '\0'));
+    }
+
+    // A proxy that asks for Digest gets it, with the credentials of the proxy setting (the download session does the
+    // same, see the object download test).
+    void proxyAskingForDigest_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("kind"); // -1: the answer arrives
+        QTest::newRow("right credentials") << QStringLiteral("pa:ss@w%41rd") << -1;
+        QTest::newRow("wrong password") << QStringLiteral("pa:ss@wArd") << int(Kind::CannotConnectToHost);
+    }
+
+    void proxyAskingForDigest()
+    {
+        QFETCH(QString, password);
+        QFETCH(int, kind);
+        const QNetworkProxy plain = QNetworkProxy::applicationProxy();
+        QNetworkProxy withCredentials = plain;
+        withCredentials.setUser(QStringLiteral("player"));
+        withCredentials.setPassword(password);
+        QNetworkProxy::setApplicationProxy(withCredentials);
+        const auto restore = qScopeGuard([plain] { QNetworkProxy::setApplicationProxy(plain); });
+        m_network->proxy().requireDigest(QStringLiteral("player"), QStringLiteral("pa:ss@w%41rd"));
+        m_network->platform().answer("/x", ScriptedAnswer::json(200, "{}"));
+
+        const auto outcome = TaskRunner::run(m_session->send(get("https://platform.morvane.test/x"), {}, 1024));
+        QVERIFY(outcome.finished);
+        QVERIFY(m_network->proxy().schemes().contains(QStringLiteral("Digest")));
+        QVERIFY(!m_network->proxy().schemes().contains(QStringLiteral("Basic")));
+        if (kind < 0) {
+            QVERIFY(outcome.succeeded());
+            QCOMPARE(outcome.value->statusCode, 200);
+        } else {
+            QCOMPARE(failureKind(outcome), std::optional(Kind(kind)));
+            QVERIFY(m_network->platform().requests().isEmpty());
+        }
     }
 
     void cancellingEndsTheWaitAtOnce()
