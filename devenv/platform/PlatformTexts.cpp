@@ -65,7 +65,7 @@ constexpr Translation translations[] = {
     {u"İki adımlı doğrulama zaten açık.", u"Two-step verification is already on.",
      u"Двухэтапная проверка уже включена."},
     {u"Önce iki adımlı doğrulama kurulumunu başlatın.", u"Start setting up two-step verification first.",
-     u"Сначала начните настройку двухэтапной проверки."},
+     u"Сначала запустите настройку двухэтапной проверки."},
     {u"İki adımlı doğrulama zaten kapalı.", u"Two-step verification is already off.",
      u"Двухэтапная проверка уже выключена."},
 
