@@ -57,10 +57,11 @@ void configure(httplib::Server &server, const char *name)
 {
     server.new_task_queue = [] { return new httplib::ThreadPool(workerThreads); };
     server.set_payload_max_length(maxBodyLength);
-    server.set_error_handler(
-        [](const httplib::Request &, httplib::Response &response) { JsonHttp::fillErrorBody(response); });
-    server.set_exception_handler([](const httplib::Request &, httplib::Response &response, std::exception_ptr) {
-        JsonHttp::sendError(response, 500, QStringLiteral("Sunucuda beklenmeyen bir hata oluştu."));
+    server.set_error_handler([](const httplib::Request &request, httplib::Response &response) {
+        JsonHttp::fillErrorBody(request, response);
+    });
+    server.set_exception_handler([](const httplib::Request &request, httplib::Response &response, std::exception_ptr) {
+        JsonHttp::sendError(request, response, 500, QStringLiteral("Sunucuda beklenmeyen bir hata oluştu."));
     });
     // One line per request; never bodies, cookies or headers, which carry passwords and tokens.
     server.set_logger([name](const httplib::Request &request, const httplib::Response &response) {

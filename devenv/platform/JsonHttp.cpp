@@ -1,6 +1,7 @@
 #include "JsonHttp.h"
 
 #include "ApiError.h"
+#include "PlatformTexts.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -15,11 +16,11 @@ JsonHttp::Handler JsonHttp::guarded(Handler handler)
         try {
             handler(request, response);
         } catch (const ApiError &error) {
-            sendError(response, error.status(), error.message());
+            sendError(request, response, error.status(), error.text(), error.arguments());
         } catch (const std::exception &error) {
             std::fprintf(stderr, "morvane-devplatform: %s %s failed: %s\n", request.method.c_str(),
                          request.path.c_str(), error.what());
-            sendError(response, 500, QStringLiteral("Sunucuda beklenmeyen bir hata oluştu."));
+            sendError(request, response, 500, QStringLiteral("Sunucuda beklenmeyen bir hata oluştu."));
         }
     };
 }
@@ -31,12 +32,14 @@ void JsonHttp::send(httplib::Response &response, int status, const QJsonObject &
     response.set_content(QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
 }
 
-void JsonHttp::sendError(httplib::Response &response, int status, const QString &message)
+void JsonHttp::sendError(const httplib::Request &request, httplib::Response &response, int status, const QString &text,
+                         const QStringList &arguments)
 {
-    send(response, status, QJsonObject{{QStringLiteral("error"), message}});
+    const QString language = header(request, "X-Display-Language");
+    send(response, status, QJsonObject{{QStringLiteral("error"), PlatformTexts::message(text, arguments, language)}});
 }
 
-void JsonHttp::fillErrorBody(httplib::Response &response)
+void JsonHttp::fillErrorBody(const httplib::Request &request, httplib::Response &response)
 {
     if (!response.body.empty())
         return;
@@ -56,7 +59,7 @@ void JsonHttp::fillErrorBody(httplib::Response &response)
                                          : QStringLiteral("İstek anlaşılamadı.");
         break;
     }
-    sendError(response, response.status, message);
+    sendError(request, response, response.status, message);
 }
 
 QJsonObject JsonHttp::body(const httplib::Request &request)
@@ -74,7 +77,7 @@ QString JsonHttp::text(const QJsonObject &object, const QString &key)
 {
     const QJsonValue value = object.value(key);
     if (!value.isString())
-        throw ApiError(400, QStringLiteral("\"%1\" alanı eksik veya metin değil.").arg(key));
+        throw ApiError(400, QStringLiteral("\"%1\" alanı eksik veya metin değil."), {key});
     return value.toString();
 }
 
@@ -89,7 +92,7 @@ bool JsonHttp::optionalBool(const QJsonObject &object, const QString &key)
         return false;
     const QJsonValue value = object.value(key);
     if (!value.isBool())
-        throw ApiError(400, QStringLiteral("\"%1\" alanı true ya da false olmalı.").arg(key));
+        throw ApiError(400, QStringLiteral("\"%1\" alanı true ya da false olmalı."), {key});
     return value.toBool();
 }
 

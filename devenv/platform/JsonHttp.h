@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,10 +21,13 @@ public:
     static Handler guarded(Handler handler);
 
     static void send(httplib::Response &response, int status, const QJsonObject &body);
-    static void sendError(httplib::Response &response, int status, const QString &message);
+    // The one place where an "error" answer is written: the Turkish `text` is translated into the request's
+    // display language (header X-Display-Language) before `arguments` are put in.
+    static void sendError(const httplib::Request &request, httplib::Response &response, int status, const QString &text,
+                          const QStringList &arguments = {});
     // Gives every error answer that has no body yet (unknown path, oversized body, malformed request) a
     // JSON "error" text.
-    static void fillErrorBody(httplib::Response &response);
+    static void fillErrorBody(const httplib::Request &request, httplib::Response &response);
 
     static QJsonObject body(const httplib::Request &request);
     static QString text(const QJsonObject &object, const QString &key);

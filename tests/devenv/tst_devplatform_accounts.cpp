@@ -41,6 +41,8 @@ private slots:
     void registrationRules();
     void badInputGetsAJsonError_data();
     void badInputGetsAJsonError();
+    void errorsAreInTheDisplayLanguage_data();
+    void errorsAreInTheDisplayLanguage();
     void twoStepVerification();
     void passwordChangeEndsOtherSessions();
     void repeatedFailedSignInsAreLimited();
@@ -200,6 +202,58 @@ void TestDevPlatformAccounts::badInputGetsAJsonError()
     QVERIFY2(!answer.error().isEmpty(), answer.body.left(200).constData());
     QVERIFY(m_platform.isRunning());
     QCOMPARE(browser.get(QStringLiteral("/api/session")).status, 200);
+}
+
+void TestDevPlatformAccounts::errorsAreInTheDisplayLanguage_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+
+    const QString login = QStringLiteral("/api/login");
+    const auto wrongPassword = [](const char *identity) {
+        return QJsonObject{{QStringLiteral("identity"), QString::fromLatin1(identity)},
+                           {QStringLiteral("password"), QStringLiteral("not-the-password-at-all")}};
+    };
+    const auto language = [](const char *code) { return QStringList{QStringLiteral("X-Display-Language: ") + code}; };
+    const QString turkish = QStringLiteral("Kullanıcı adı veya şifre hatalı.");
+    QTest::newRow("tr") << login << wrongPassword("speaker_tr") << language("tr") << 401 << turkish;
+    QTest::newRow("en") << login << wrongPassword("speaker_en") << language("en") << 401
+                        << QStringLiteral("Incorrect username or password.");
+    QTest::newRow("ru") << login << wrongPassword("speaker_ru") << language("ru") << 401
+                        << QStringLiteral("Неверное имя пользователя или пароль.");
+    QTest::newRow("no language") << login << wrongPassword("speaker_none") << QStringList() << 401 << turkish;
+    QTest::newRow("unknown language") << login << wrongPassword("speaker_de") << language("de") << 401 << turkish;
+
+    // A text with a field name is translated before the name is put in.
+    const QJsonObject withoutPassword{{QStringLiteral("identity"), QStringLiteral("speaker_tr")}};
+    QTest::newRow("missing field, en") << login << withoutPassword << language("en") << 400
+                                       << QStringLiteral("The \"password\" field is missing or is not text.");
+    QTest::newRow("missing field, ru") << login << withoutPassword << language("ru") << 400
+                                       << QStringLiteral("Поле «password» отсутствует или не является строкой.");
+    QTest::newRow("missing field, tr") << login << withoutPassword << language("tr") << 400
+                                       << QStringLiteral("\"password\" alanı eksik veya metin değil.");
+    // So do the refusals of the HTTP server itself.
+    QTest::newRow("unknown path, en") << QStringLiteral("/api/nothing") << QJsonObject() << language("en") << 404
+                                      << QStringLiteral("The requested address was not found.");
+}
+
+void TestDevPlatformAccounts::errorsAreInTheDisplayLanguage()
+{
+    QFETCH(QString, path);
+    QFETCH(QJsonObject, body);
+    QFETCH(QStringList, headers);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    // Each wrong password is tried on an account of its own, so that no row brings on the sign-in limit.
+    const QString identity = body.value(QStringLiteral("identity")).toString();
+    if (body.contains(QStringLiteral("password")))
+        QVERIFY(!registered(identity).csrf().isEmpty());
+    const auto answer = client(QStringLiteral("language")).post(path, CurlClient::toJson(body), headers);
+    QCOMPARE(answer.status, status);
+    QCOMPARE(answer.error(), error);
 }
 
 void TestDevPlatformAccounts::twoStepVerification()
