@@ -20,10 +20,8 @@ QString withoutTrailingSpace(QString text)
     return text;
 }
 
-QString elidedLine(const QString &text, const QFontMetrics &metrics, int width, bool middle)
+QString elidedInTheMiddle(const QString &text, const QFontMetrics &metrics, int width)
 {
-    if (!middle)
-        return metrics.elidedText(text, Qt::ElideRight, width);
     // The count before the path stays whole when it can; the path loses its middle, keeping the file's name.
     const qsizetype split = text.lastIndexOf(pathSeparator);
     if (split >= 0) {
@@ -72,7 +70,7 @@ QString StatusLabel::elided(const QString &text, const QFont &font, int width, i
     if (singleLine)
         return metrics.horizontalAdvance(text) <= width && !text.contains(u'\n')
                    ? text
-                   : elidedLine(QString(text).replace(u'\n', u' '), metrics, width, true);
+                   : elidedInTheMiddle(QString(text).replace(u'\n', u' '), metrics, width);
 
     QTextLayout layout(text, font);
     QTextOption option;

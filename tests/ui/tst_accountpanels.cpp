@@ -325,9 +325,18 @@ private slots:
         model.setRecoveryCodes(previewCodes(2));
         QPushButton *copy = WindowFixture::buttonTitled(window.get(), model.t(UiTexts::copyCodes));
         QVERIFY(copy);
+        auto *dismiss = WindowFixture::find(window.get(), "dismiss-recovery-codes");
+        WindowFixture::render(window->view());
+        const QRect copyPlace = copy->geometry();
+        const QRect dismissPlace = dismiss->geometry();
         QTest::mouseClick(copy, Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("preview-code-0\npreview-code-1"));
         QCOMPARE(copy->text(), QStringLiteral("Copied"));
+        QVERIFY(QDir().mkpath(MORVANE_UI_RENDER_DIR));
+        QVERIFY(WindowFixture::render(window->view()).save(MORVANE_UI_RENDER_DIR "/account-en-codes-copied.png"));
+        // Nothing moves: a second click lands on the copy button again, not on the one beside it.
+        QCOMPARE(copy->geometry(), copyPlace);
+        QCOMPARE(dismiss->geometry(), dismissPlace);
         model.setMessage(QStringLiteral("x")); // a redraw meanwhile keeps the confirmation
         QCOMPARE(copy->text(), QStringLiteral("Copied"));
         QTRY_COMPARE_WITH_TIMEOUT(copy->text(), QStringLiteral("Copy codes"), 10000);
