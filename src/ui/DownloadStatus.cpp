@@ -3,6 +3,8 @@
 #include "DownloadIndicator.h"
 #include "LauncherControls.h"
 #include "LauncherModel.h"
+#include "StatusLabel.h"
+#include "UiTexts.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -26,24 +28,25 @@ DownloadStatus::DownloadStatus(QWidget *parent)
     m_caption->hide();
 }
 
-bool DownloadStatus::redraw(const LauncherModel &model, QLabel *status)
+bool DownloadStatus::redraw(const LauncherModel &model, StatusLabel *status)
 {
     const std::optional<DownloadBytes> &bytes = model.downloadBytes();
     m_indicator->setVisible(bytes.has_value());
     m_caption->setVisible(bytes.has_value());
-    status->setMaximumHeight(bytes ? status->fontMetrics().lineSpacing() : QWIDGETSIZE_MAX);
+    status->setSingleLine(bytes.has_value());
     if (!bytes)
         return false;
     m_indicator->setProgress(bytes->written, bytes->length);
-    LauncherControls::setText(m_caption, captionText(*bytes, model.downloadRate(), QLocale(model.locale())));
+    LauncherControls::setText(
+        m_caption, captionText(*bytes, model.downloadRate(), QLocale(model.locale()), model.t(UiTexts::perSecond)));
     return true;
 }
 
 QString DownloadStatus::captionText(const DownloadBytes &bytes, std::optional<qint64> bytesPerSecond,
-                                    const QLocale &locale)
+                                    const QLocale &locale, const QString &perSecond)
 {
     QString text = size(bytes.written, locale) + QStringLiteral(" / ") + size(bytes.length, locale);
     if (bytesPerSecond)
-        text += QStringLiteral(" \u00b7 ") + size(*bytesPerSecond, locale) + QStringLiteral("/s");
+        text += QStringLiteral(" \u00b7 ") + size(*bytesPerSecond, locale) + perSecond;
     return text;
 }

@@ -11,6 +11,7 @@ class LauncherModel;
 class QLabel;
 class QLocale;
 class QWidget;
+class StatusLabel;
 
 // What the status line shows of a running game data download: the determinate indicator and, under the status
 // text, a caption of the bytes and the speed. Both are hidden, and take no room, while no download runs.
@@ -25,11 +26,12 @@ public:
 
     // Follows the model; whether a download is shown. The status text keeps one line meanwhile, so that it and
     // the caption fit the row's height.
-    bool redraw(const LauncherModel &model, QLabel *status);
+    bool redraw(const LauncherModel &model, StatusLabel *status);
 
-    // "<done> / <total> · <speed>/s" in the language's number and size format; without the speed while it is
-    // not known yet.
-    static QString captionText(const DownloadBytes &bytes, std::optional<qint64> bytesPerSecond, const QLocale &locale);
+    // "<done> / <total> · <speed><perSecond>" in the language's number and size format; without the speed while it
+    // is not known yet. perSecond is the language's suffix ("/s").
+    static QString captionText(const DownloadBytes &bytes, std::optional<qint64> bytesPerSecond, const QLocale &locale,
+                               const QString &perSecond);
 
 private:
     DownloadIndicator *m_indicator;

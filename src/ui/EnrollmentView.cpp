@@ -59,6 +59,7 @@ EnrollmentView::EnrollmentView(LauncherModel &model, QWidget *parent) : QWidget(
         this);
     confirm->addWidget(m_cancel, 0, Qt::AlignBottom);
     column->addLayout(confirm);
+    m_code->setReturnButton(m_enable);
 }
 
 bool EnrollmentView::isSixDigitCode(const QString &code)

@@ -2,9 +2,13 @@
 
 #include "LauncherControls.h"
 #include "LauncherTypography.h"
+#include "SingleLineValidator.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -18,7 +22,8 @@ const QString fieldSheet = QStringLiteral(
     "QLineEdit { border: 1px solid rgba(255,255,255,36); border-radius: 6px; background: rgba(255,255,255,13);"
     " padding: 0 8px; selection-background-color: rgb(219,189,125); selection-color: rgb(15,20,18); }"
     "QLineEdit:focus { border: 1px solid rgb(219,189,125); }"
-    "QLineEdit:disabled { color: rgba(255,255,255,90); background: rgba(255,255,255,6); }");
+    "QLineEdit:disabled { color: rgba(255,255,255,90); background: rgba(255,255,255,6);"
+    " border: 1px solid rgba(255,255,255,14); }");
 
 } // namespace
 
@@ -32,12 +37,19 @@ LabelledField::LabelledField(const QString &label, TextBinding text, bool secure
     layout->setSpacing(4);
     layout->addWidget(m_caption);
     layout->addWidget(m_field);
+    // The caption is dimmed with its field, as the theme dims any disabled text.
+    QPalette palette = m_caption->palette();
+    palette.setColor(QPalette::Disabled, QPalette::WindowText,
+                     QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
+    m_caption->setPalette(palette);
 
     m_field->setObjectName(id);
     m_field->setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);
     m_field->setFont(LauncherTypography::font(TextStyle::body));
     m_field->setFixedHeight(largeFieldHeight);
     m_field->setStyleSheet(fieldSheet);
+    m_field->setValidator(new SingleLineValidator(m_field));
+    m_field->installEventFilter(this);
     // Only the player's typing writes the member; a redraw's own update must not echo back.
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString &value) { m_text.write(value); });
 }
@@ -51,4 +63,19 @@ void LabelledField::redraw(const Translate &t)
     const QString value = m_text.read();
     if (m_field->text() != value)
         m_field->setText(value);
+}
+
+void LabelledField::setReturnButton(QPushButton *button)
+{
+    m_returnButton = button;
+}
+
+bool LabelledField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress && m_returnButton && m_returnButton->isEnabled() &&
+        LauncherControls::isReturnKey(*static_cast<QKeyEvent *>(event))) {
+        m_returnButton->click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 #include "LauncherCard.h"
 
+#include "ClickGuard.h"
 #include "LauncherColors.h"
 #include "LauncherControls.h"
 
@@ -14,7 +15,7 @@ constexpr qreal cornerRadius = 14;
 
 } // namespace
 
-LauncherCard::LauncherCard(QWidget *parent) : QWidget(parent)
+LauncherCard::LauncherCard(QWidget *parent) : QWidget(parent), m_clickGuard(new ClickGuard(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);
@@ -30,6 +31,7 @@ void LauncherCard::setContent(QWidget *content)
     content->setFixedHeight(contentHeight);
     layout()->addWidget(content);
     content->show();
+    m_clickGuard->contentReplaced();
 }
 
 void LauncherCard::paintEvent(QPaintEvent *)

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class ClickGuard;
+
 // The rounded card behind the panels: a faint fill and a gold outline, 18 points of padding around a content
 // area exactly 362 points high.
 class LauncherCard : public QWidget
@@ -20,4 +22,5 @@ protected:
 
 private:
     QWidget *m_content = nullptr;
+    ClickGuard *m_clickGuard;
 };

@@ -3,6 +3,7 @@
 #include "LauncherColors.h"
 #include "LauncherPrimaryButtonStyle.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -98,6 +99,8 @@ QScrollArea *scrollArea(QWidget *parent)
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->viewport()->setAutoFillBackground(false);
+    // Not a Tab stop of its own: Tab goes through its fields, and the area scrolls to show the one with focus.
+    area->setFocusPolicy(Qt::NoFocus);
     // A slim bar without arrows, as the overlay scroll bars of current desktops.
     area->verticalScrollBar()->setStyleSheet(QStringLiteral(
         "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
@@ -113,6 +116,12 @@ void setScrolledContent(QScrollArea *area, QWidget *content)
     area->setWidget(content);
     content->setAutoFillBackground(false);
     content->show();
+}
+
+bool isReturnKey(const QKeyEvent &event)
+{
+    const bool returnKey = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    return returnKey && (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 void discard(QWidget *widget)

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -38,6 +39,9 @@ QPushButton *button(const QString &id, std::function<void()> action, QWidget *pa
 QScrollArea *scrollArea(QWidget *parent);
 // Puts content into such an area; QScrollArea would otherwise paint the content's background over the card.
 void setScrolledContent(QScrollArea *area, QWidget *content);
+
+// Return or the keypad's Enter without a modifier: the key of a form's main button.
+bool isReturnKey(const QKeyEvent &event);
 
 // Takes a widget out of the window at once and deletes it later: the change that drops it may come from one of
 // its own signals, and nothing may find it afterwards.

@@ -5,6 +5,7 @@
 #include "BundleLocation.h"
 #include "BusyIndicator.h"
 #include "DownloadIndicator.h"
+#include "FocusChain.h"
 #include "InfoPlist.h"
 #include "LauncherAppearance.h"
 #include "LauncherCard.h"
@@ -14,6 +15,7 @@
 #include "LauncherHeader.h"
 #include "LauncherLocale.h"
 #include "SegmentedControl.h"
+#include "StatusLabel.h"
 #include "UiTexts.h"
 
 #include <morvane/BuildSettings.h>
@@ -100,9 +102,10 @@ LauncherView::LauncherView(const LauncherViewSettings &settings, LauncherModel::
     statusRow->addWidget(m_activity, 0, Qt::AlignTop);
     m_download = std::make_unique<DownloadStatus>(status);
     statusRow->addWidget(m_download->indicator(), 0, Qt::AlignTop);
-    m_status = LauncherControls::label(TextStyle::callout, LauncherControls::Tone::secondary, status);
+    m_status = new StatusLabel(statusHeight, status);
+    m_status->setFont(LauncherTypography::font(TextStyle::callout));
+    LauncherControls::setColour(m_status, LauncherColors::secondaryLabel);
     m_status->setObjectName(QStringLiteral("launcher-status"));
-    m_status->setWordWrap(true);
     m_status->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     m_status->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // The download's caption goes under the status text.
@@ -130,11 +133,42 @@ void LauncherView::redraw()
         return;
     }
     m_redrawing = true;
+    QWidget *const contentBefore = m_card->content();
+    QWidget *const focusBefore = window()->focusWidget();
+    const bool focusWasInCard = focusBefore && (focusBefore == this || m_card->isAncestorOf(focusBefore));
     do {
         m_redrawAgain = false;
         redrawContent();
     } while (m_redrawAgain);
     m_redrawing = false;
+    // Widgets built for a new mode, tab or view come last in Qt's chain; Tab follows the layout instead.
+    FocusChain::apply(FocusChain::visualOrder(this));
+    placeFocus(m_card->content() != contentBefore, focusWasInCard, focusBefore);
+}
+
+void LauncherView::placeFocus(bool contentReplaced, bool focusWasInCard, QWidget *focusBefore)
+{
+    // Qt hands the focus of a widget that is removed or disabled to the next one in the chain, which may be a
+    // footer link: a space typed there opens the link. The keyboard stays with the card instead.
+    QWidget *const focus = window()->focusWidget();
+    const bool usable = focus && m_card->isAncestorOf(focus) && focus->isEnabled();
+    if (!contentReplaced && (!focusWasInCard || usable))
+        return;
+    QWidget *target = nullptr;
+    if (!contentReplaced && m_focusBeforeBusy && m_card->isAncestorOf(m_focusBeforeBusy) &&
+        m_focusBeforeBusy->isEnabled())
+        target = m_focusBeforeBusy;
+    else
+        target = FocusChain::firstField(m_card->content());
+    if (target) {
+        m_focusBeforeBusy = nullptr;
+        target->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Nothing in the card takes keys now: the view keeps them until the card is enabled again.
+    if (focusWasInCard && focusBefore != this)
+        m_focusBeforeBusy = focusBefore;
+    setFocus(Qt::OtherFocusReason);
 }
 
 void LauncherView::redrawContent()
@@ -152,7 +186,7 @@ void LauncherView::redrawContent()
 
     const bool downloading = m_download->redraw(m_model, m_status);
     m_activity->setVisible(m_model.busy() && !downloading);
-    LauncherControls::setText(m_status, t(m_model.message()));
+    m_status->setFullText(t(m_model.message()));
     LauncherControls::setColour(m_status, m_model.failed() ? LauncherColors::failure : LauncherColors::secondaryLabel);
 }
 
@@ -204,8 +238,7 @@ void LauncherView::paintEvent(QPaintEvent *)
 
 bool LauncherView::isDefaultButtonKey(const QKeyEvent &event)
 {
-    const bool returnKey = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
-    return returnKey && (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    return LauncherControls::isReturnKey(event);
 }
 
 void LauncherView::keyPressEvent(QKeyEvent *event)

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -15,6 +16,7 @@ class LauncherCard;
 class LauncherHeader;
 class QLabel;
 class SegmentedControl;
+class StatusLabel;
 
 // What the view takes from the build: where the bundle lies, whether it is a development build and the
 // footer's addresses. Tests vary them; the application uses fromBuild().
@@ -63,6 +65,7 @@ private:
     void redraw();
     void redrawContent();
     void redrawCard();
+    void placeFocus(bool contentReplaced, bool focusWasInCard, QWidget *focusBefore);
     QString t(const QString &source) const { return m_model.t(source); }
 
     LauncherModel m_model;
@@ -74,7 +77,10 @@ private:
     LauncherCard *m_card;
     BusyIndicator *m_activity;
     std::unique_ptr<DownloadStatus> m_download;
-    QLabel *m_status;
+    StatusLabel *m_status;
+    // The card's widget that had the keyboard before the card was disabled under it (while busy); it gets the
+    // keyboard back when the card is enabled again. Meanwhile the view itself holds it.
+    QPointer<QWidget> m_focusBeforeBusy;
     // A redraw can assign model members (the panels' change side effects); their notifications are folded
     // into one more pass instead of a nested redraw.
     bool m_redrawing = false;

@@ -33,6 +33,10 @@ MfaSetupView::MfaSetupView(LauncherModel &model, bool on, QWidget *parent) : QWi
             QStringLiteral("setup-mfa"), [this] { m_model.setupMFA(); }, this);
     }
     column->addWidget(m_submit, 0, Qt::AlignLeft);
+    for (LabelledField *field : {m_password, m_code}) {
+        if (field)
+            field->setReturnButton(m_submit);
+    }
 }
 
 void MfaSetupView::redraw()

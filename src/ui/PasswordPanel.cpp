@@ -41,6 +41,8 @@ PasswordPanel::PasswordPanel(LauncherModel &model, QWidget *parent) : QWidget(pa
         QStringLiteral("change-password"), [this] { m_model.changePassword(); }, this);
     m_column->addWidget(m_change, 0, Qt::AlignLeft);
     m_column->addStretch(1);
+    for (LabelledField *field : {m_current, m_new, m_confirmation})
+        field->setReturnButton(m_change);
 }
 
 void PasswordPanel::redraw(const PlatformAccount &account)
@@ -50,6 +52,7 @@ void PasswordPanel::redraw(const PlatformAccount &account)
                                          bind(m_model, &LauncherModel::passwordCode, &LauncherModel::setPasswordCode),
                                          false, QStringLiteral("password-code"), this);
         m_column->insertWidget(m_column->indexOf(m_hint) + 1, m_code);
+        m_code->setReturnButton(m_change);
         m_code->show();
     } else if (!account.mfaEnabled && m_code) {
         LauncherControls::discard(m_code);

@@ -16,6 +16,9 @@
 
 namespace {
 
+// Long enough to be read, short enough that the button is back before the player looks for it again.
+constexpr int copiedMilliseconds = 2000;
+
 // The dark rounded backing of the grid.
 class CodeBacking : public QWidget
 {
@@ -61,7 +64,16 @@ RecoveryCodesView::RecoveryCodesView(LauncherModel &model, QWidget *parent) : QW
 
     auto *buttons = new QHBoxLayout;
     m_copy = LauncherControls::button(
-        QString(), [this] { copyToClipboard(m_model.recoveryCodes()); }, this);
+        QString(),
+        [this] {
+            copyToClipboard(m_model.recoveryCodes());
+            m_copied.start();
+            showCopyTitle();
+        },
+        this);
+    m_copied.setSingleShot(true);
+    m_copied.setInterval(copiedMilliseconds);
+    connect(&m_copied, &QTimer::timeout, this, &RecoveryCodesView::showCopyTitle);
     m_dismiss = LauncherControls::button(
         QStringLiteral("dismiss-recovery-codes"), [this] { m_model.setRecoveryCodes({}); }, this);
     buttons->addWidget(m_copy);
@@ -77,8 +89,17 @@ void RecoveryCodesView::redraw()
     LauncherControls::setText(m_explanation, t(UiTexts::recoveryCodesOnce));
     if (m_model.recoveryCodes() != m_shownCodes)
         fillGrid(m_model.recoveryCodes());
-    m_copy->setText(t(UiTexts::copyCodes));
+    showCopyTitle();
     m_dismiss->setText(t(UiTexts::codesKept));
+}
+
+void RecoveryCodesView::showCopyTitle()
+{
+    const bool copied = m_copied.isActive();
+    // The button keeps its width while it confirms: "Kodları sakladım" beside it must not slide under the pointer
+    // of a player who clicks again.
+    m_copy->setMinimumWidth(copied ? m_copy->width() : 0);
+    m_copy->setText(m_model.t(copied ? UiTexts::codesCopied : UiTexts::copyCodes));
 }
 
 void RecoveryCodesView::copyToClipboard(const QStringList &codes)

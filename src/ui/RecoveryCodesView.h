@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 class LauncherModel;
@@ -9,7 +10,7 @@ class QLabel;
 class QPushButton;
 
 // The recovery codes received when two-step verification was switched on: two columns filled row by row,
-// selectable, with buttons to copy them and to put them away.
+// selectable, with buttons to copy them and to put them away. After a copy the copy button says so for a moment.
 class RecoveryCodesView : public QWidget
 {
     Q_OBJECT
@@ -24,6 +25,7 @@ public:
 
 private:
     void fillGrid(const QStringList &codes);
+    void showCopyTitle();
 
     LauncherModel &m_model;
     QLabel *m_title;
@@ -32,5 +34,7 @@ private:
     QGridLayout *m_cells;
     QStringList m_shownCodes;
     QPushButton *m_copy;
+    // Runs while the copy button shows its confirmation.
+    QTimer m_copied;
     QPushButton *m_dismiss;
 };

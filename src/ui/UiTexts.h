@@ -41,6 +41,7 @@ inline const QString keepRecoveryCodes = QStringLiteral("Kurtarma kodlarını sa
 inline const QString recoveryCodesOnce =
     QStringLiteral("Her kod bir kez kullanılabilir. Bu kodlar tekrar gösterilmez.");
 inline const QString copyCodes = QStringLiteral("Kodları kopyala");
+inline const QString codesCopied = QStringLiteral("Kopyalandı");
 inline const QString codesKept = QStringLiteral("Kodları sakladım");
 inline const QString scanQrCode = QStringLiteral("Doğrulayıcı uygulamanızla QR kodunu tarayın.");
 inline const QString qrCodeImage = QStringLiteral("MFA kurulum QR kodu");
@@ -53,4 +54,8 @@ inline const QString mfaInvitation = QStringLiteral("Doğrulayıcı uygulama ile
 inline const QString verificationOrRecoveryCode = QStringLiteral("Doğrulama veya kurtarma kodu");
 inline const QString setupMfa = QStringLiteral("MFA kurulumu");
 inline const QString disableMfa = QStringLiteral("MFA kapat");
+
+// Status line
+// After a download speed: "2,1 MB/s".
+inline const QString perSecond = QStringLiteral("/s");
 } // namespace UiTexts

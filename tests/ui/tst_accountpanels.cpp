@@ -315,6 +315,70 @@ private slots:
                  QStringLiteral("preview-code-0\npreview-code-1\npreview-code-2"));
     }
 
+    // The copy button says for a moment that it worked, in the display language, and then reads as before.
+    void copyingTheCodesIsConfirmed()
+    {
+        auto window = signedIn(true);
+        LauncherModel &model = window->view()->model();
+        model.setLocale(QStringLiteral("en"));
+        model.setSecurityTab(SecurityTab::MFA);
+        model.setRecoveryCodes(previewCodes(2));
+        QPushButton *copy = WindowFixture::buttonTitled(window.get(), model.t(UiTexts::copyCodes));
+        QVERIFY(copy);
+        auto *dismiss = WindowFixture::find(window.get(), "dismiss-recovery-codes");
+        WindowFixture::render(window->view());
+        const QRect copyPlace = copy->geometry();
+        const QRect dismissPlace = dismiss->geometry();
+        QTest::mouseClick(copy, Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("preview-code-0\npreview-code-1"));
+        QCOMPARE(copy->text(), QStringLiteral("Copied"));
+        QVERIFY(QDir().mkpath(MORVANE_UI_RENDER_DIR));
+        QVERIFY(WindowFixture::render(window->view()).save(MORVANE_UI_RENDER_DIR "/account-en-codes-copied.png"));
+        // Nothing moves: a second click lands on the copy button again, not on the one beside it.
+        QCOMPARE(copy->geometry(), copyPlace);
+        QCOMPARE(dismiss->geometry(), dismissPlace);
+        model.setMessage(QStringLiteral("x")); // a redraw meanwhile keeps the confirmation
+        QCOMPARE(copy->text(), QStringLiteral("Copied"));
+        QTRY_COMPARE_WITH_TIMEOUT(copy->text(), QStringLiteral("Copy codes"), 10000);
+    }
+
+    // While the game runs the security fields are disabled, and look it: their captions and frames are dimmed.
+    void disabledFieldsLookDisabled()
+    {
+        auto window = signedIn(false);
+        LauncherModel &model = window->view()->model();
+        auto *field = WindowFixture::find<QLineEdit>(window.get(), "current-password");
+        QVERIFY(field);
+        QWidget *labelled = field->parentWidget();
+        const auto brightest = [](const QImage &image, const QRect &area) {
+            int result = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x)
+                    result = std::max(result, qGray(image.pixel(x, y)));
+            }
+            return result;
+        };
+        const auto look = [&] {
+            const QImage image = WindowFixture::render(labelled);
+            const QRect caption(0, 0, labelled->width(), field->y() - 1);
+            // The frame's left edge, away from the rounded corners.
+            const QRect frame(field->x(), field->y() + 8, 1, field->height() - 16);
+            return std::pair(brightest(image, caption), brightest(image, frame));
+        };
+        const auto [enabledCaption, enabledFrame] = look();
+        model.setRunning(true);
+        QVERIFY(!field->isEnabled());
+        const auto [disabledCaption, disabledFrame] = look();
+        QVERIFY2(disabledCaption + 30 < enabledCaption,
+                 qPrintable(QStringLiteral("%1 %2").arg(disabledCaption).arg(enabledCaption)));
+        QVERIFY2(disabledFrame + 10 < enabledFrame,
+                 qPrintable(QStringLiteral("%1 %2").arg(disabledFrame).arg(enabledFrame)));
+        QVERIFY(QDir().mkpath(MORVANE_UI_RENDER_DIR));
+        QVERIFY(WindowFixture::render(window->view()).save(MORVANE_UI_RENDER_DIR "/account-tr-running.png"));
+        model.setRunning(false);
+        QCOMPARE(look(), std::pair(enabledCaption, enabledFrame));
+    }
+
     void qrCodeIsDrawnSharpOnlyWhenItDecodes()
     {
         auto window = signedIn(false);

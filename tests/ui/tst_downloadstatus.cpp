@@ -5,8 +5,10 @@
 #include "BusyIndicator.h"
 #include "DownloadIndicator.h"
 #include "DownloadStatus.h"
+#include "LauncherLocale.h"
 #include "ModelFixture.h"
 #include "MorvaneLauncher.h"
+#include "UiTexts.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -123,7 +125,7 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::newRow("en") << "en" << std::optional<qint64>(2 * mib + mib / 10) << "1.5 MB / 3.0 MB · 2.1 MB/s";
         QTest::newRow("tr") << "tr" << std::optional<qint64>(2 * mib + mib / 10) << "1,5 MB / 3,0 MB · 2,1 MB/s";
-        QTest::newRow("ru") << "ru" << std::optional<qint64>(512) << "1,5 МБ / 3,0 МБ · 512 байты/s";
+        QTest::newRow("ru") << "ru" << std::optional<qint64>(512) << "1,5 МБ / 3,0 МБ · 512 байты/с";
         QTest::newRow("speed not known yet") << "tr" << std::optional<qint64>() << "1,5 MB / 3,0 MB";
     }
 
@@ -133,7 +135,9 @@ private slots:
         QFETCH(std::optional<qint64>, rate);
         QFETCH(QString, caption);
         const DownloadBytes bytes{1572864, 3 * mib, 1572864, 3 * mib - 1572864};
-        QCOMPARE(DownloadStatus::captionText(bytes, rate, QLocale(locale)), caption);
+        // The per-second suffix comes from the language packs, as the rest of the window's texts.
+        const QString perSecond = LauncherLocale::text(UiTexts::perSecond, locale);
+        QCOMPARE(DownloadStatus::captionText(bytes, rate, QLocale(locale), perSecond), caption);
     }
 
     // A download that stalls part way: the determinate indicator and the caption while it runs, then nothing of

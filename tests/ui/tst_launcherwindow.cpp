@@ -7,7 +7,9 @@
 #include "UiTexts.h"
 #include "WindowFixture.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -378,6 +380,73 @@ private slots:
         QVERIFY(near(image.pixelColor(image.width() - 1, image.height() - 1), LauncherColors::backgroundEnd));
         QVERIFY(QDir().mkpath(MORVANE_UI_RENDER_DIR));
         QVERIFY(image.save(QStringLiteral(MORVANE_UI_RENDER_DIR "/window-%1-%2.png").arg(code, mode)));
+    }
+
+    // A server's error text too long for the row: the row keeps its height, the text ends in an ellipsis, and the
+    // whole text is the tooltip and what a copy takes.
+    void longStatusIsElidedButKeptWhole()
+    {
+        WindowFixture fixture;
+        auto window = fixture.makeWindow();
+        LauncherModel &model = window->view()->model();
+        auto *status = WindowFixture::find<QLabel>(window.get(), "launcher-status");
+        const QSize windowSize = window->size();
+        const int rowHeight = status->parentWidget()->height();
+        QString text;
+        for (int part = 1; text.size() < 320; ++part)
+            text += QStringLiteral("Sunucu isteği reddetti (bölüm %1, ayrıntı: oturum süresi doldu); ").arg(part);
+        model.setFailed(true);
+        model.setMessage(text);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+        QCOMPARE(window->size(), windowSize);
+        QCOMPARE(status->parentWidget()->height(), rowHeight);
+        QVERIFY2(status->text().endsWith(u'…'), qPrintable(status->text()));
+        QVERIFY(status->text().size() < text.size());
+        // What is shown fits the label: no line is cut through.
+        QVERIFY(status->heightForWidth(status->width()) <= status->height());
+        QVERIFY(status->height() >= 2 * status->fontMetrics().lineSpacing());
+        QCOMPARE(status->toolTip(), text);
+        QVERIFY(status->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+        QVERIFY(QDir().mkpath(MORVANE_UI_RENDER_DIR));
+        QVERIFY(WindowFixture::render(window->view()).save(MORVANE_UI_RENDER_DIR "/window-tr-long-failure.png"));
+
+        QGuiApplication::clipboard()->clear();
+        status->setFocus();
+        QTest::keyClick(status, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(status, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+
+        // A text that fits is shown whole.
+        model.setMessage(WindowFixture::offline);
+        QCOMPARE(status->text(), WindowFixture::offline);
+        QCOMPARE(status->toolTip(), WindowFixture::offline);
+    }
+
+    // During a download the status line has one line: a long path loses its middle, so that both the count and
+    // the file's name stay in sight.
+    void downloadPathIsElidedInTheMiddle()
+    {
+        WindowFixture fixture;
+        auto window = fixture.makeWindow();
+        LauncherModel &model = window->view()->model();
+        auto *status = WindowFixture::find<QLabel>(window.get(), "launcher-status");
+        const QString head = ModelTexts::preparingGameFiles + QStringLiteral(" 12/240 · ");
+        const QString path = QStringLiteral("Assets/tr/client/data/harita/bolge-kuzey/ikinci-orman-katmani/"
+                                            "yapilar-ve-statikler/eski-surum-yedekleri/tiledata.mul");
+        model.setBusy(true);
+        model.setDownloadBytes(DownloadBytes{1024, 4096, 1024, 3072});
+        model.setMessage(head + path);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+        const QString shown = status->text();
+        QVERIFY2(shown.startsWith(ModelTexts::preparingGameFiles + QStringLiteral(" 12/240")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral("tiledata.mul")), qPrintable(shown));
+        QCOMPARE(shown.count(u'…'), 2); // the working text's own and the cut
+        QVERIFY(status->fontMetrics().horizontalAdvance(shown) <= status->contentsRect().width());
+        QCOMPARE(status->toolTip(), head + path);
+        QVERIFY(QDir().mkpath(MORVANE_UI_RENDER_DIR));
+        QVERIFY(WindowFixture::render(window->view()).save(MORVANE_UI_RENDER_DIR "/window-tr-long-path.png"));
     }
 
     // The status line busy, and failed with a long server text that wraps onto a second line.
