@@ -44,6 +44,25 @@ std::vector<std::pair<QString, QJsonValue>> members(const QJsonObject &object)
     return result;
 }
 
+// Whether Qt holds one key twice in an object of the value. Its reader normally keeps the last of duplicate
+// keys, but fails to notice some duplicates among keys holding characters beyond U+FFFF; the encoding then
+// writes both, and reading it back keeps one. Such values are not JSON values the encoding can be judged on.
+bool holdsDuplicateKey(const QJsonValue &value)
+{
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        return std::any_of(array.begin(), array.end(), [](const QJsonValue &v) { return holdsDuplicateKey(v); });
+    }
+    if (!value.isObject())
+        return false;
+    const auto sorted = members(value.toObject());
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        if ((i > 0 && sorted[i].first == sorted[i - 1].first) || holdsDuplicateKey(sorted[i].second))
+            return true;
+    }
+    return false;
+}
+
 // Equality of values, independent of the order in which Qt keeps an object's keys.
 bool sameValue(const QJsonValue &a, const QJsonValue &b)
 {
@@ -78,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     bool ok = false;
     const QJsonValue value = read(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)), &ok);
-    if (!ok)
+    if (!ok || holdsDuplicateKey(value))
         return 0;
     QByteArray encoding;
     try {
