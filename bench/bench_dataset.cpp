@@ -186,8 +186,7 @@ int main(int argc, char *argv[])
             }
             std::sort(ratios.begin(), ratios.end());
             const qsizetype middle = ratios.size() / 2;
-            const double median =
-                ratios.size() % 2 == 1 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
+            const double median = ratios.size() % 2 == 1 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
             std::printf("delay %s ms, %s: %lld rounds, best curl %.2f s, best pass %.2f s (verification included), "
                         "median ratio curl/pass %.2f (rounds %.2f to %.2f); pass peak +%.1f MiB over idle %lld KiB\n",
                         qPrintable(delay), qPrintable(name), qlonglong(ratios.size()), bestCurl, bestPass, median,

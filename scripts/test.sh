@@ -1,18 +1,31 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds the development and player presets and runs every test.
+# Installs what the build needs, builds the development, player and fuzz presets and runs every test.
+# In CI (CI set to true) warnings are errors and the formatting is checked first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-# The player build whose Debian package tst_package checks; configured before the development build, which
-# registers that test only when it finds it. Placeholder hosts unless a player build is already configured.
+ci=false
+[[ ${CI:-} == true ]] && ci=true
+if $ci; then
+    scripts/format.sh
+fi
+# Warnings are errors only in CI: a developer's build goes on past a warning from a newer compiler.
+strict=(-DCMAKE_COMPILE_WARNING_AS_ERROR=OFF)
+$ci && strict=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
+
+# The player build whose Debian package tst_package checks, and the fuzz build whose targets run briefly in the
+# suite; both configured before the development build, which registers those tests only when it finds them.
+# Placeholder hosts unless a player build is already configured.
 if [[ -f build/release/CMakeCache.txt ]]; then
-    cmake --preset release >/dev/null
+    cmake --preset release "${strict[@]}" >/dev/null
 else
     cmake --preset release -DMORVANE_ORIGIN=https://platform.example.com -DMORVANE_CONTENT_HOST=cdn.example.com \
-        >/dev/null
+        "${strict[@]}" >/dev/null
 fi
-cmake --preset dev >/dev/null
+cmake --preset fuzz >/dev/null
+cmake --preset dev "${strict[@]}" >/dev/null
 cmake --build --preset dev
 cmake --build --preset release
+cmake --build --preset fuzz
 ctest --preset dev --parallel "$(nproc)" "$@"

@@ -6,10 +6,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
-#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace CanonicalJson {
 namespace {
@@ -119,16 +120,22 @@ void append(QByteArray &out, const QJsonValue &value)
         return;
     }
     case QJsonValue::Object: {
+        // Each key taken with its value: looked up again by key, a key holding a lone surrogate is not
+        // always found (the object would then seem to hold an undefined value).
         const QJsonObject object = value.toObject();
-        QStringList keys = object.keys();
-        std::sort(keys.begin(), keys.end(), beforeByCodeUnits);
+        std::vector<std::pair<QString, QJsonValue>> members;
+        members.reserve(size_t(object.size()));
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            members.emplace_back(it.key(), it.value());
+        std::sort(members.begin(), members.end(),
+                  [](const auto &a, const auto &b) { return beforeByCodeUnits(a.first, b.first); });
         out.append('{');
-        for (qsizetype i = 0; i < keys.size(); ++i) {
+        for (size_t i = 0; i < members.size(); ++i) {
             if (i > 0)
                 out.append(',');
-            appendString(out, keys.at(i));
+            appendString(out, members[i].first);
             out.append(':');
-            append(out, object.value(keys.at(i)));
+            append(out, members[i].second);
         }
         out.append('}');
         return;

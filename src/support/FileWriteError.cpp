@@ -2,7 +2,4 @@
 
 #include "SupportTexts.h"
 
-FileWriteError::FileWriteError(const QString &fileName)
-    : LauncherError(SupportTexts::cannotWriteFile, {fileName})
-{
-}
+FileWriteError::FileWriteError(const QString &fileName) : LauncherError(SupportTexts::cannotWriteFile, {fileName}) {}

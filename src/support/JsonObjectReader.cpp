@@ -93,7 +93,7 @@ QString JsonObjectReader::stringValue(const QJsonValue &value, const QString &pa
 
 QJsonValue JsonObjectReader::mandatory(const QString &key) const
 {
-    const QJsonValue value = m_object.value(key);
+    QJsonValue value = m_object.value(key);
     requirePresent(value, keyPath(key));
     return value;
 }

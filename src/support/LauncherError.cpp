@@ -1,9 +1,7 @@
 #include "LauncherError.h"
 
 LauncherError::LauncherError(QString sourceText, QStringList arguments)
-    : m_sourceText(std::move(sourceText))
-    , m_arguments(std::move(arguments))
-    , m_what(description().toUtf8())
+    : m_sourceText(std::move(sourceText)), m_arguments(std::move(arguments)), m_what(description().toUtf8())
 {
 }
 

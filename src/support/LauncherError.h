@@ -21,8 +21,7 @@ public:
     QString description() const;
 
     // The description in another language: translate maps a Turkish source text to its translation.
-    template<typename Translate>
-    QString description(Translate &&translate) const
+    template <typename Translate> QString description(Translate &&translate) const
     {
         return fill(translate(m_sourceText));
     }

@@ -70,8 +70,8 @@ private slots:
         QCOMPARE(logo.size(), QSize(524, 112)); // 262 x 56 points at twice the density
         QCOMPARE(logo.pixelColor(0, 0).alpha(), 0);
         const auto isGold = [](QColor c) {
-            return c.alpha() == 255 && qAbs(c.red() - 219) <= 1 && qAbs(c.green() - 189) <= 1
-                   && qAbs(c.blue() - 125) <= 1;
+            return c.alpha() == 255 && qAbs(c.red() - 219) <= 1 && qAbs(c.green() - 189) <= 1 &&
+                   qAbs(c.blue() - 125) <= 1;
         };
         int goldPixels = 0;
         for (int y = 0; y < logo.height(); ++y)

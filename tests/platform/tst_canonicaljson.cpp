@@ -63,6 +63,15 @@ private slots:
         QCOMPARE(parsed(canonical), value);
     }
 
+    // Qt does not always find a key holding a lone surrogate again by lookup (nor compare two objects holding
+    // such keys as equal): each key is encoded with the value it came with, and the encoding reads back to itself.
+    void loneSurrogateKeys()
+    {
+        const QByteArray canonical = R"({"~B":3,"😀":2,"\udf41":1})";
+        QCOMPARE(CanonicalJson::encode(parsed(R"({"\udf41":1,"\ud83d\ude00":2,"~B":3})")), canonical);
+        QCOMPARE(CanonicalJson::encode(parsed(canonical)), canonical);
+    }
+
     void sameValueSameBytes_data()
     {
         QTest::addColumn<QByteArray>("a");
