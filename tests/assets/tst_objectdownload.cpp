@@ -290,13 +290,7 @@ private slots:
     {
         QFETCH(QString, password);
         QFETCH(int, kind);
-        const QNetworkProxy plain = QNetworkProxy::applicationProxy();
-        QNetworkProxy withCredentials = plain;
-        withCredentials.setUser(QStringLiteral("player"));
-        withCredentials.setPassword(password);
-        QNetworkProxy::setApplicationProxy(withCredentials);
-        const auto restore = qScopeGuard([plain] { QNetworkProxy::setApplicationProxy(plain); });
-        m_network->proxy().requireDigest(QStringLiteral("player"), QStringLiteral("pa:ss@w%41rd"));
+        const auto restore = m_network->requireProxyDigest(password);
         cdn().setScript([](const RecordedRequest &) { return respond(200, "test"); });
 
         const auto outcome = fetch(4);

@@ -4,6 +4,8 @@
 #include "ScriptedServer.h"
 #include "TestCertificateAuthority.h"
 
+#include <QNetworkProxy>
+#include <QScopeGuard>
 #include <QSslConfiguration>
 
 #include <memory>
@@ -43,6 +45,20 @@ public:
 
     // Forgets the scripts and records of both servers, and the proxy's records and credentials.
     void reset();
+
+    // The proxy asks for Digest authentication of "player" with the password "pa:ss@w%41rd" (a colon, an "@" and
+    // a percent sign that must not be decoded); the process's proxy setting offers "player" and typedPassword
+    // until the returned guard goes.
+    [[nodiscard]] auto requireProxyDigest(const QString &typedPassword)
+    {
+        const QNetworkProxy plain = QNetworkProxy::applicationProxy();
+        QNetworkProxy withCredentials = plain;
+        withCredentials.setUser(QStringLiteral("player"));
+        withCredentials.setPassword(typedPassword);
+        QNetworkProxy::setApplicationProxy(withCredentials);
+        m_proxy->requireDigest(QStringLiteral("player"), QStringLiteral("pa:ss@w%41rd"));
+        return qScopeGuard([plain] { QNetworkProxy::setApplicationProxy(plain); });
+    }
 
 private:
     TestCertificateAuthority m_authority;

@@ -296,13 +296,7 @@ private slots:
     {
         QFETCH(QString, password);
         QFETCH(int, kind);
-        const QNetworkProxy plain = QNetworkProxy::applicationProxy();
-        QNetworkProxy withCredentials = plain;
-        withCredentials.setUser(QStringLiteral("player"));
-        withCredentials.setPassword(password);
-        QNetworkProxy::setApplicationProxy(withCredentials);
-        const auto restore = qScopeGuard([plain] { QNetworkProxy::setApplicationProxy(plain); });
-        m_network->proxy().requireDigest(QStringLiteral("player"), QStringLiteral("pa:ss@w%41rd"));
+        const auto restore = m_network->requireProxyDigest(password);
         m_network->platform().answer("/x", ScriptedAnswer::json(200, "{}"));
 
         const auto outcome = TaskRunner::run(m_session->send(get("https://platform.morvane.test/x"), {}, 1024));
