@@ -12,15 +12,15 @@
 // memory over the idle baseline. Goals: small objects at 20 ms >= 0.9, the large object >= 1.0,
 // peak memory under 64 MiB above idle.
 #include "DelayProxy.h"
-#include "DesktopAssetDownloader.h"
-#include "NetworkDefaults.h"
 #include "NginxHost.h"
 #include "ProcessMemory.h"
 #include "ServedUntilInputCloses.h"
-#include "Sha256.h"
 #include "TaskRunner.h"
 #include "TestCertificateAuthority.h"
 #include "TestNetwork.h"
+#include "assets/DesktopAssetDownloader.h"
+#include "assets/Sha256.h"
+#include "support/NetworkDefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>

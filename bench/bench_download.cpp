@@ -9,17 +9,17 @@
 // best times (curl time / pass time: at least 0.9 is the goal), the median of the rounds' own ratios, and the
 // pass's peak memory over an idle baseline (goal: under 64 MiB). Ten rounds by default: on a machine of two
 // processors shared with the server, single rounds vary by a third.
-#include "DesktopAssetDownloader.h"
-#include "DesktopAssetManifest.h"
 #include "LeanContentHost.h"
-#include "NetworkDefaults.h"
 #include "ProcessMemory.h"
 #include "ScriptedServer.h"
 #include "ServedUntilInputCloses.h"
-#include "Sha256.h"
 #include "TaskRunner.h"
 #include "TestCertificateAuthority.h"
 #include "TestNetwork.h"
+#include "assets/DesktopAssetDownloader.h"
+#include "assets/DesktopAssetManifest.h"
+#include "assets/Sha256.h"
+#include "support/NetworkDefaults.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

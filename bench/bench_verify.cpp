@@ -5,8 +5,8 @@
 //
 // bench_verify [--dir DIRECTORY] [--size-mib N] [--rounds N]
 
-#include "DesktopAssetDownloader.h"
-#include "Sha256.h"
+#include "assets/DesktopAssetDownloader.h"
+#include "assets/Sha256.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "BuildInformation.h"
+#include "app/BuildInformation.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,15 +1,15 @@
-#include "DesktopMain.h"
+#include "app/DesktopMain.h"
 
-#include "BuildInformation.h"
-#include "BundleLocation.h"
-#include "CommandLine.h"
-#include "DesktopAssetDownloader.h"
-#include "DesktopProbe.h"
-#include "LauncherEnvironment.h"
-#include "LauncherRunMode.h"
-#include "MorvaneLauncher.h"
-#include "NetworkDefaults.h"
-#include "QtMessageLog.h"
+#include "app/BuildInformation.h"
+#include "app/CommandLine.h"
+#include "app/DesktopProbe.h"
+#include "app/LauncherEnvironment.h"
+#include "app/LauncherRunMode.h"
+#include "app/QtMessageLog.h"
+#include "assets/DesktopAssetDownloader.h"
+#include "support/BundleLocation.h"
+#include "support/NetworkDefaults.h"
+#include "ui/MorvaneLauncher.h"
 
 #include <morvane/BuildSettings.h>
 

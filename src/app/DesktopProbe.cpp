@@ -1,17 +1,17 @@
 // The end-to-end desktop probe: signs in, starts the native client exactly as the window does, waits for its
 // character screen, asks the platform whether the game server confirmed the character list, signs out on the
 // web and waits until the client's game connection has been closed by that sign-out.
-#include "DesktopProbe.h"
+#include "app/DesktopProbe.h"
 
-#include "GameProcess.h"
-#include "LauncherEnvironment.h"
-#include "LauncherModel.h"
-#include "PlatformAPI.h"
-#include "PlatformError.h"
-#include "ProbeConfiguration.h"
-#include "ProbeMessages.h"
-#include "ProbeOutput.h"
-#include "TaskSupport.h"
+#include "app/LauncherEnvironment.h"
+#include "app/ProbeConfiguration.h"
+#include "app/ProbeMessages.h"
+#include "model/GameProcess.h"
+#include "model/LauncherModel.h"
+#include "platform/PlatformAPI.h"
+#include "platform/PlatformError.h"
+#include "support/ProbeOutput.h"
+#include "support/TaskSupport.h"
 
 #include <QCoreApplication>
 #include <QFile>

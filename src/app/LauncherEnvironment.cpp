@@ -1,4 +1,4 @@
-#include "LauncherEnvironment.h"
+#include "app/LauncherEnvironment.h"
 
 #include <morvane/BuildSettings.h>
 

@@ -1,6 +1,6 @@
-#include "LauncherRunMode.h"
+#include "app/LauncherRunMode.h"
 
-#include "CommandLine.h"
+#include "app/CommandLine.h"
 
 #include <QMutex>
 

@@ -1,8 +1,8 @@
-#include "ProbeConfiguration.h"
+#include "app/ProbeConfiguration.h"
 
-#include "PlatformError.h"
-#include "ProbeMessages.h"
-#include "StrictJson.h"
+#include "app/ProbeMessages.h"
+#include "platform/PlatformError.h"
+#include "support/StrictJson.h"
 
 #include <QJsonObject>
 

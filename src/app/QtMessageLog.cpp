@@ -1,4 +1,4 @@
-#include "QtMessageLog.h"
+#include "app/QtMessageLog.h"
 
 #include <QFile>
 

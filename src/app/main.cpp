@@ -1,4 +1,4 @@
-#include "DesktopMain.h"
+#include "app/DesktopMain.h"
 
 int main(int argc, char **argv)
 {

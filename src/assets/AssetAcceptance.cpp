@@ -1,7 +1,7 @@
-#include "AssetAcceptance.h"
+#include "assets/AssetAcceptance.h"
 
-#include "DesktopAssetDownloader.h"
-#include "NetworkError.h"
+#include "assets/DesktopAssetDownloader.h"
+#include "support/NetworkError.h"
 
 #include <algorithm>
 

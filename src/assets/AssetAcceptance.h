@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DesktopAssetManifest.h"
+#include "assets/DesktopAssetManifest.h"
 
 #include <QList>
 #include <QSet>

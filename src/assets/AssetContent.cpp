@@ -1,7 +1,7 @@
-#include "AssetContent.h"
+#include "assets/AssetContent.h"
 
-#include "Sha256.h"
-#include "WholeFileDigest.h"
+#include "assets/Sha256.h"
+#include "assets/WholeFileDigest.h"
 
 #include <algorithm>
 #include <memory>

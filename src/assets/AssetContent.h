@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AssetReader.h"
-#include "DesktopAsset.h"
+#include "assets/AssetReader.h"
+#include "assets/DesktopAsset.h"
 
 // The content half of the verification: whether the bytes of an open file, read from its start, are
 // the described file. The type and length of the file are the caller's to check first.

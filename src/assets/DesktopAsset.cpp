@@ -1,6 +1,6 @@
-#include "DesktopAsset.h"
+#include "assets/DesktopAsset.h"
 
-#include "JsonObjectReader.h"
+#include "support/JsonObjectReader.h"
 
 DesktopAsset::DesktopAsset(QString path, QString url, qint64 length, QStringList chunkHashes, bool required,
                            std::optional<QString> sha256)

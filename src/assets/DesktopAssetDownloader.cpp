@@ -1,14 +1,14 @@
-#include "DesktopAssetDownloader.h"
+#include "assets/DesktopAssetDownloader.h"
 
-#include "AssetAcceptance.h"
-#include "AssetContent.h"
-#include "FileSystemError.h"
-#include "NetworkError.h"
-#include "OpenFileReader.h"
-#include "SynchronisationPass.h"
-#include "TaskSupport.h"
-#include "WorkerThread.h"
-#include "WrittenUrl.h"
+#include "assets/AssetAcceptance.h"
+#include "assets/AssetContent.h"
+#include "assets/OpenFileReader.h"
+#include "assets/SynchronisationPass.h"
+#include "assets/WorkerThread.h"
+#include "support/FileSystemError.h"
+#include "support/NetworkError.h"
+#include "support/TaskSupport.h"
+#include "support/WrittenUrl.h"
 
 #include <morvane/BuildSettings.h>
 

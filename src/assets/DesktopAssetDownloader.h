@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DesktopAsset.h"
-#include "DesktopAssetManifest.h"
-#include "DownloadBytes.h"
-#include "DownloadSession.h"
-#include "SessionConfiguration.h"
+#include "assets/DesktopAsset.h"
+#include "assets/DesktopAssetManifest.h"
+#include "assets/DownloadBytes.h"
+#include "assets/DownloadSession.h"
+#include "support/SessionConfiguration.h"
 
 #include <QCoroTask>
 #include <QFuture>

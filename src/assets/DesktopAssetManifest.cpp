@@ -1,6 +1,6 @@
-#include "DesktopAssetManifest.h"
+#include "assets/DesktopAssetManifest.h"
 
-#include "JsonObjectReader.h"
+#include "support/JsonObjectReader.h"
 
 #include <QJsonArray>
 

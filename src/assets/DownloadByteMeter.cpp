@@ -1,4 +1,4 @@
-#include "DownloadByteMeter.h"
+#include "assets/DownloadByteMeter.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DownloadBytes.h"
+#include "assets/DownloadBytes.h"
 
 #include <chrono>
 #include <functional>

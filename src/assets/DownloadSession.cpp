@@ -1,10 +1,10 @@
-#include "DownloadSession.h"
+#include "assets/DownloadSession.h"
 
-#include "DownloadProxy.h"
-#include "FileWriteError.h"
-#include "NetworkError.h"
-#include "RedirectRule.h"
-#include "TaskSupport.h"
+#include "assets/DownloadProxy.h"
+#include "support/FileWriteError.h"
+#include "support/NetworkError.h"
+#include "support/RedirectRule.h"
+#include "support/TaskSupport.h"
 
 #include <QCoroFuture>
 #include <QElapsedTimer>

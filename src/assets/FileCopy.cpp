@@ -1,6 +1,6 @@
-#include "FileCopy.h"
+#include "assets/FileCopy.h"
 
-#include "FileSystemError.h"
+#include "support/FileSystemError.h"
 
 #include <QFile>
 

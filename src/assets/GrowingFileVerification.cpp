@@ -1,7 +1,7 @@
-#include "GrowingFileVerification.h"
+#include "assets/GrowingFileVerification.h"
 
-#include "AssetContent.h"
-#include "OpenFileReader.h"
+#include "assets/AssetContent.h"
+#include "assets/OpenFileReader.h"
 
 #include <QCoroFuture>
 #include <QPromise>

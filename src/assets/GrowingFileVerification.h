@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DesktopAsset.h"
+#include "assets/DesktopAsset.h"
 
 #include <QCoroTask>
 #include <QFuture>

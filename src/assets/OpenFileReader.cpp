@@ -1,6 +1,6 @@
-#include "OpenFileReader.h"
+#include "assets/OpenFileReader.h"
 
-#include "FileSystemError.h"
+#include "support/FileSystemError.h"
 
 #include <QFile>
 

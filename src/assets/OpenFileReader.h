@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AssetReader.h"
+#include "assets/AssetReader.h"
 
 #include <QString>
 

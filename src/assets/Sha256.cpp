@@ -1,4 +1,4 @@
-#include "Sha256.h"
+#include "assets/Sha256.h"
 
 #include <openssl/evp.h>
 

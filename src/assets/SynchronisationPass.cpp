@@ -1,12 +1,12 @@
-#include "SynchronisationPass.h"
+#include "assets/SynchronisationPass.h"
 
-#include "AssetAcceptance.h"
-#include "FileCopy.h"
-#include "FileSystemError.h"
-#include "FileWriteError.h"
-#include "GrowingFileVerification.h"
-#include "NetworkError.h"
-#include "TaskSupport.h"
+#include "assets/AssetAcceptance.h"
+#include "assets/FileCopy.h"
+#include "assets/GrowingFileVerification.h"
+#include "support/FileSystemError.h"
+#include "support/FileWriteError.h"
+#include "support/NetworkError.h"
+#include "support/TaskSupport.h"
 
 #include <QCoroFuture>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DesktopAssetDownloader.h"
-#include "DownloadByteMeter.h"
+#include "assets/DesktopAssetDownloader.h"
+#include "assets/DownloadByteMeter.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "WholeFileDigest.h"
+#include "assets/WholeFileDigest.h"
 
-#include "Sha256.h"
+#include "assets/Sha256.h"
 
 WholeFileDigest::WholeFileDigest(qsizetype bufferSize, int bufferCount) : m_sizes(size_t(bufferCount), 0)
 {

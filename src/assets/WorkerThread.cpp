@@ -1,4 +1,4 @@
-#include "WorkerThread.h"
+#include "assets/WorkerThread.h"
 
 #include <QEventLoop>
 #include <QFuture>

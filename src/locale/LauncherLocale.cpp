@@ -1,6 +1,6 @@
-#include "LauncherLocale.h"
+#include "locale/LauncherLocale.h"
 
-#include "BundleLocation.h"
+#include "support/BundleLocation.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LocalePacks.h"
+#include "locale/LocalePacks.h"
 
 #include <QHash>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "LocalePacks.h"
+#include "locale/LocalePacks.h"
 
-#include "BundleLocation.h"
+#include "support/BundleLocation.h"
 
 #include <QFile>
 #include <QJsonDocument>

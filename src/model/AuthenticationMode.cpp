@@ -1,4 +1,4 @@
-#include "AuthenticationMode.h"
+#include "model/AuthenticationMode.h"
 
 QString rawValue(AuthenticationMode mode)
 {

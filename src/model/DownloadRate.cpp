@@ -1,4 +1,4 @@
-#include "DownloadRate.h"
+#include "model/DownloadRate.h"
 
 DownloadRate::DownloadRate(std::function<Clock::time_point()> now, QObject *parent)
     : QObject(parent), m_now(std::move(now))

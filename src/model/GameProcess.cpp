@@ -1,7 +1,7 @@
-#include "GameProcess.h"
+#include "model/GameProcess.h"
 
-#include "NextSignal.h"
-#include "PipeWriter.h"
+#include "model/PipeWriter.h"
+#include "support/NextSignal.h"
 
 #include <QProcess>
 

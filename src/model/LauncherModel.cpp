@@ -1,11 +1,11 @@
 // The model's state: construction, the observed members, the validity checks and the clearing steps.
-#include "LauncherModel.h"
+#include "model/LauncherModel.h"
 
-#include "GameProcess.h"
-#include "LauncherLocale.h"
-#include "LauncherRunMode.h"
-#include "ModelTexts.h"
-#include "PlatformAPI.h"
+#include "app/LauncherRunMode.h"
+#include "locale/LauncherLocale.h"
+#include "model/GameProcess.h"
+#include "model/ModelTexts.h"
+#include "platform/PlatformAPI.h"
 
 #include <QRegularExpression>
 #include <QSettings>

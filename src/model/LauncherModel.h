@@ -1,11 +1,11 @@
 #pragma once
 
-#include "AuthenticationMode.h"
-#include "DownloadBytes.h"
-#include "DownloadRate.h"
-#include "MFAEnrollment.h"
-#include "PlatformAccount.h"
-#include "SecurityTab.h"
+#include "assets/DownloadBytes.h"
+#include "model/AuthenticationMode.h"
+#include "model/DownloadRate.h"
+#include "model/SecurityTab.h"
+#include "platform/MFAEnrollment.h"
+#include "platform/PlatformAccount.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,10 +1,10 @@
 // Sign-in, registration and the account security actions. Every body re-checks the model after each wait:
 // a model dropped meanwhile is never touched again.
-#include "LauncherModel.h"
+#include "model/LauncherModel.h"
 
-#include "ModelTexts.h"
-#include "PlatformAPI.h"
-#include "TaskSupport.h"
+#include "model/ModelTexts.h"
+#include "platform/PlatformAPI.h"
+#include "support/TaskSupport.h"
 
 #include <QScopeGuard>
 

@@ -1,15 +1,15 @@
 // Game start and supervision of the native client, and the shutdown when the window goes away.
-#include "LauncherModel.h"
+#include "model/LauncherModel.h"
 
-#include "BundleLocation.h"
-#include "FileSystemError.h"
-#include "GameProcess.h"
-#include "ModelTexts.h"
-#include "NetworkError.h"
-#include "PlatformAPI.h"
-#include "PlatformError.h"
-#include "PlatformTexts.h"
-#include "TaskSupport.h"
+#include "model/GameProcess.h"
+#include "model/ModelTexts.h"
+#include "platform/PlatformAPI.h"
+#include "platform/PlatformError.h"
+#include "platform/PlatformTexts.h"
+#include "support/BundleLocation.h"
+#include "support/FileSystemError.h"
+#include "support/NetworkError.h"
+#include "support/TaskSupport.h"
 
 #include <QDir>
 #include <QFile>

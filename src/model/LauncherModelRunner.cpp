@@ -1,11 +1,11 @@
 // The operation runner: one action at a time, its working text, its outcome in the status line, and the
 // session re-read after an authorisation failure.
-#include "LauncherModel.h"
+#include "model/LauncherModel.h"
 
-#include "LauncherError.h"
-#include "ModelTexts.h"
-#include "PlatformAPI.h"
-#include "PlatformError.h"
+#include "model/ModelTexts.h"
+#include "platform/PlatformAPI.h"
+#include "platform/PlatformError.h"
+#include "support/LauncherError.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The rendering probe's prepared screens: fixture state put straight into the model. The preview account has
 // no platform client behind it, so nothing here can reach the network or start the game.
-#include "LauncherModel.h"
+#include "model/LauncherModel.h"
 
-#include "CommandLine.h"
-#include "ModelTexts.h"
-#include "PlatformError.h"
-#include "QrCodeImage.h"
+#include "app/CommandLine.h"
+#include "model/ModelTexts.h"
+#include "model/QrCodeImage.h"
+#include "platform/PlatformError.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

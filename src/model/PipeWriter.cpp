@@ -1,4 +1,4 @@
-#include "PipeWriter.h"
+#include "model/PipeWriter.h"
 
 #include <QSocketNotifier>
 

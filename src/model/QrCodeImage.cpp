@@ -1,4 +1,4 @@
-#include "QrCodeImage.h"
+#include "model/QrCodeImage.h"
 
 #include <qrencode.h>
 

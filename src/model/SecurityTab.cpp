@@ -1,4 +1,4 @@
-#include "SecurityTab.h"
+#include "model/SecurityTab.h"
 
 QString rawValue(SecurityTab tab)
 {

@@ -1,7 +1,7 @@
-#include "CanonicalJson.h"
+#include "platform/CanonicalJson.h"
 
-#include "JsonWriteError.h"
-#include "StrictJson.h"
+#include "support/JsonWriteError.h"
+#include "support/StrictJson.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

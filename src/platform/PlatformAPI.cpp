@@ -1,13 +1,13 @@
-#include "PlatformAPI.h"
+#include "platform/PlatformAPI.h"
 
-#include "LauncherEnvironment.h"
-#include "LauncherLocale.h"
-#include "NetworkDefaults.h"
-#include "NetworkError.h"
-#include "PlatformError.h"
-#include "PlatformTexts.h"
-#include "StrictJson.h"
-#include "WrittenUrl.h"
+#include "app/LauncherEnvironment.h"
+#include "locale/LauncherLocale.h"
+#include "platform/PlatformError.h"
+#include "platform/PlatformTexts.h"
+#include "support/NetworkDefaults.h"
+#include "support/NetworkError.h"
+#include "support/StrictJson.h"
+#include "support/WrittenUrl.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DesktopAssetDownloader.h"
-#include "HttpsSession.h"
-#include "MFAEnrollment.h"
-#include "PlatformAccount.h"
-#include "SessionConfiguration.h"
+#include "assets/DesktopAssetDownloader.h"
+#include "platform/MFAEnrollment.h"
+#include "platform/PlatformAccount.h"
+#include "support/HttpsSession.h"
+#include "support/SessionConfiguration.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

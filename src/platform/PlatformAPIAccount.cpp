@@ -1,9 +1,9 @@
 // The account endpoints of PlatformAPI: sign-in, registration, the session check, password change, game
 // session status and sign-out.
-#include "PlatformAPI.h"
+#include "platform/PlatformAPI.h"
 
-#include "PlatformError.h"
-#include "PlatformTexts.h"
+#include "platform/PlatformError.h"
+#include "platform/PlatformTexts.h"
 
 #include <QJsonValue>
 #include <QRegularExpression>

@@ -1,13 +1,13 @@
 // The game session and launch data of PlatformAPI: the game data is brought up to date, a game session
 // opened, and the platform's desktop connection configuration checked against both before it becomes the
 // launch configuration of the native client.
-#include "PlatformAPI.h"
+#include "platform/PlatformAPI.h"
 
-#include "CanonicalJson.h"
-#include "LauncherLocale.h"
-#include "PlatformError.h"
-#include "PlatformTexts.h"
-#include "StrictJson.h"
+#include "locale/LauncherLocale.h"
+#include "platform/CanonicalJson.h"
+#include "platform/PlatformError.h"
+#include "platform/PlatformTexts.h"
+#include "support/StrictJson.h"
 
 #include <QDir>
 #include <QFileInfo>

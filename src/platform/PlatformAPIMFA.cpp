@@ -1,8 +1,8 @@
 // The two-step verification endpoints of PlatformAPI.
-#include "PlatformAPI.h"
+#include "platform/PlatformAPI.h"
 
-#include "PlatformError.h"
-#include "PlatformTexts.h"
+#include "platform/PlatformError.h"
+#include "platform/PlatformTexts.h"
 
 #include <QImage>
 #include <QJsonArray>

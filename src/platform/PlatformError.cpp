@@ -1,4 +1,4 @@
-#include "PlatformError.h"
+#include "platform/PlatformError.h"
 
 PlatformError::PlatformError(const QString &message, std::optional<int> statusCode)
     : LauncherError(message), m_statusCode(statusCode)

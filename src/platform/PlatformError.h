@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LauncherError.h"
+#include "support/LauncherError.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "BundleLocation.h"
+#include "support/BundleLocation.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "FileSystemError.h"
+#include "support/FileSystemError.h"
 
-#include "SupportTexts.h"
+#include "support/SupportTexts.h"
 
 FileSystemError::FileSystemError(Operation operation, const QString &fileName, int systemError)
     : LauncherError(sourceText(operation), {fileName}), m_operation(operation), m_systemError(systemError)

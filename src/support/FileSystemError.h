@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LauncherError.h"
+#include "support/LauncherError.h"
 
 // A file could not be opened, read, created or copied, or a directory could not be created. The text names
 // the file; the system's own message is kept out of it (English, and meaningless to a player) but the error

@@ -1,5 +1,5 @@
-#include "FileWriteError.h"
+#include "support/FileWriteError.h"
 
-#include "SupportTexts.h"
+#include "support/SupportTexts.h"
 
 FileWriteError::FileWriteError(const QString &fileName) : LauncherError(SupportTexts::cannotWriteFile, {fileName}) {}

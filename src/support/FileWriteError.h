@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LauncherError.h"
+#include "support/LauncherError.h"
 
 // Writing arriving bytes into a file failed (disk full, file closed, no permission).
 class FileWriteError : public LauncherError

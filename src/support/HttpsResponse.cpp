@@ -1,4 +1,4 @@
-#include "HttpsResponse.h"
+#include "support/HttpsResponse.h"
 
 QByteArray HttpsResponse::header(const QByteArray &name) const
 {

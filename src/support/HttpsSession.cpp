@@ -1,9 +1,9 @@
-#include "HttpsSession.h"
+#include "support/HttpsSession.h"
 
-#include "NetworkError.h"
-#include "QueuedStop.h"
-#include "RedirectRule.h"
-#include "TaskSupport.h"
+#include "support/NetworkError.h"
+#include "support/QueuedStop.h"
+#include "support/RedirectRule.h"
+#include "support/TaskSupport.h"
 
 #include <QCoreApplication>
 #include <QIODevice>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HttpsRequest.h"
-#include "HttpsResponse.h"
-#include "SessionConfiguration.h"
+#include "support/HttpsRequest.h"
+#include "support/HttpsResponse.h"
+#include "support/SessionConfiguration.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "InfoPlist.h"
+#include "support/InfoPlist.h"
 
 #include <QFile>
 #include <QXmlStreamReader>

@@ -1,6 +1,6 @@
-#include "JsonDecodingError.h"
+#include "support/JsonDecodingError.h"
 
-#include "SupportTexts.h"
+#include "support/SupportTexts.h"
 
 JsonDecodingError::JsonDecodingError(Reason reason, const QString &keyPath)
     : LauncherError(sourceText(reason), {keyPath}), m_reason(reason), m_keyPath(keyPath)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LauncherError.h"
+#include "support/LauncherError.h"
 
 // A JSON document that was read but does not have the expected shape. The text names the key path
 // that failed, for example fs[3].length, so that a broken server answer can be reported precisely.

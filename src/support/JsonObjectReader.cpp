@@ -1,7 +1,7 @@
-#include "JsonObjectReader.h"
+#include "support/JsonObjectReader.h"
 
-#include "JsonDecodingError.h"
-#include "StrictJson.h"
+#include "support/JsonDecodingError.h"
+#include "support/StrictJson.h"
 
 namespace {
 

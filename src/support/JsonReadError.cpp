@@ -1,5 +1,5 @@
-#include "JsonReadError.h"
+#include "support/JsonReadError.h"
 
-#include "SupportTexts.h"
+#include "support/SupportTexts.h"
 
 JsonReadError::JsonReadError() : LauncherError(SupportTexts::invalidJson) {}

@@ -1,5 +1,5 @@
-#include "JsonWriteError.h"
+#include "support/JsonWriteError.h"
 
-#include "SupportTexts.h"
+#include "support/SupportTexts.h"
 
 JsonWriteError::JsonWriteError() : LauncherError(SupportTexts::cannotWriteJson) {}

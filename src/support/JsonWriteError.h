@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LauncherError.h"
+#include "support/LauncherError.h"
 
 // A value that cannot be written as JSON (for example a number that JSON cannot represent).
 class JsonWriteError : public LauncherError

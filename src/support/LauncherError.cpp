@@ -1,4 +1,4 @@
-#include "LauncherError.h"
+#include "support/LauncherError.h"
 
 LauncherError::LauncherError(QString sourceText, QStringList arguments)
     : m_sourceText(std::move(sourceText)), m_arguments(std::move(arguments)), m_what(description().toUtf8())

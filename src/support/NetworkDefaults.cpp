@@ -1,4 +1,4 @@
-#include "NetworkDefaults.h"
+#include "support/NetworkDefaults.h"
 
 #include <QNetworkProxyFactory>
 #include <QSslCertificate>

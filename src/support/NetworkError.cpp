@@ -1,6 +1,6 @@
-#include "NetworkError.h"
+#include "support/NetworkError.h"
 
-#include "SupportTexts.h"
+#include "support/SupportTexts.h"
 
 NetworkError::NetworkError(Kind kind) : LauncherError(sourceText(kind)), m_kind(kind) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LauncherError.h"
+#include "support/LauncherError.h"
 
 // A failure of the HTTPS client: the request never produced an answer that could be read. The kind
 // decides the text the player sees; Qt's own error strings never reach the player.

@@ -1,6 +1,6 @@
-#include "ProbeOutput.h"
+#include "support/ProbeOutput.h"
 
-#include "LauncherError.h"
+#include "support/LauncherError.h"
 
 namespace ProbeOutput {
 

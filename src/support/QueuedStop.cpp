@@ -1,4 +1,4 @@
-#include "QueuedStop.h"
+#include "support/QueuedStop.h"
 
 QueuedStop::QueuedStop(std::stop_token token, QObject *context, std::function<void()> action)
     : m_callback(std::move(token), Post{context, std::move(action)})

@@ -1,4 +1,4 @@
-#include "RedirectRule.h"
+#include "support/RedirectRule.h"
 
 #include <QUrl>
 

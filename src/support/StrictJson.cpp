@@ -1,7 +1,7 @@
-#include "StrictJson.h"
+#include "support/StrictJson.h"
 
-#include "JsonReadError.h"
-#include "JsonWriteError.h"
+#include "support/JsonReadError.h"
+#include "support/JsonWriteError.h"
 
 #include <QCborValue>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
-#include "TaskSupport.h"
+#include "support/TaskSupport.h"
 
-#include "NetworkError.h"
-#include "NextSignal.h"
-#include "QueuedStop.h"
+#include "support/NetworkError.h"
+#include "support/NextSignal.h"
+#include "support/QueuedStop.h"
 
 #include <QCoroFuture>
 #include <QFuture>

@@ -1,4 +1,4 @@
-#include "WrittenUrl.h"
+#include "support/WrittenUrl.h"
 
 #include <QRegularExpression>
 

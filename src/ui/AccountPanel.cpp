@@ -1,14 +1,14 @@
-#include "AccountPanel.h"
+#include "ui/AccountPanel.h"
 
-#include "ElidedLabel.h"
-#include "LauncherColors.h"
-#include "LauncherControls.h"
-#include "LauncherModel.h"
-#include "MfaPanel.h"
-#include "MfaStatusLabel.h"
-#include "PasswordPanel.h"
-#include "SegmentedControl.h"
-#include "UiTexts.h"
+#include "model/LauncherModel.h"
+#include "ui/ElidedLabel.h"
+#include "ui/LauncherColors.h"
+#include "ui/LauncherControls.h"
+#include "ui/MfaPanel.h"
+#include "ui/MfaStatusLabel.h"
+#include "ui/PasswordPanel.h"
+#include "ui/SegmentedControl.h"
+#include "ui/UiTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SecurityTab.h"
+#include "model/SecurityTab.h"
 
 #include <QColor>
 #include <QWidget>

@@ -1,11 +1,11 @@
-#include "AuthenticationPanel.h"
+#include "ui/AuthenticationPanel.h"
 
-#include "LauncherControls.h"
-#include "LauncherModel.h"
-#include "ModelBinding.h"
-#include "ModelTexts.h"
-#include "SegmentedControl.h"
-#include "UiTexts.h"
+#include "model/LauncherModel.h"
+#include "model/ModelTexts.h"
+#include "ui/LauncherControls.h"
+#include "ui/ModelBinding.h"
+#include "ui/SegmentedControl.h"
+#include "ui/UiTexts.h"
 
 #include <QLabel>
 #include <QPushButton>

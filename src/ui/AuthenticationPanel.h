@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AuthenticationMode.h"
+#include "model/AuthenticationMode.h"
 
 #include <QColor>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "BusyIndicator.h"
+#include "ui/BusyIndicator.h"
 
-#include "LauncherColors.h"
+#include "ui/LauncherColors.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "ClickGuard.h"
+#include "ui/ClickGuard.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

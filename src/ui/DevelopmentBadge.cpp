@@ -1,6 +1,6 @@
-#include "DevelopmentBadge.h"
+#include "ui/DevelopmentBadge.h"
 
-#include "LauncherControls.h"
+#include "ui/LauncherControls.h"
 
 #include <QPainter>
 

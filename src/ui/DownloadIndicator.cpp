@@ -1,7 +1,7 @@
-#include "DownloadIndicator.h"
+#include "ui/DownloadIndicator.h"
 
-#include "BusyIndicator.h"
-#include "LauncherColors.h"
+#include "ui/BusyIndicator.h"
+#include "ui/LauncherColors.h"
 
 #include <QPainter>
 

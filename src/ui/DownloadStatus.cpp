@@ -1,10 +1,10 @@
-#include "DownloadStatus.h"
+#include "ui/DownloadStatus.h"
 
-#include "DownloadIndicator.h"
-#include "LauncherControls.h"
-#include "LauncherModel.h"
-#include "StatusLabel.h"
-#include "UiTexts.h"
+#include "model/LauncherModel.h"
+#include "ui/DownloadIndicator.h"
+#include "ui/LauncherControls.h"
+#include "ui/StatusLabel.h"
+#include "ui/UiTexts.h"
 
 #include <QLabel>
 #include <QLocale>

@@ -1,10 +1,10 @@
-#include "EnrollmentView.h"
+#include "ui/EnrollmentView.h"
 
-#include "FittedImage.h"
-#include "LauncherControls.h"
-#include "ModelBinding.h"
-#include "SelectableText.h"
-#include "UiTexts.h"
+#include "ui/FittedImage.h"
+#include "ui/LauncherControls.h"
+#include "ui/ModelBinding.h"
+#include "ui/SelectableText.h"
+#include "ui/UiTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "FittedImage.h"
+#include "ui/FittedImage.h"
 
 #include <QPainter>
 #include <QPainterPath>

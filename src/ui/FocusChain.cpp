@@ -1,4 +1,4 @@
-#include "FocusChain.h"
+#include "ui/FocusChain.h"
 
 #include <QGridLayout>
 #include <QLayout>

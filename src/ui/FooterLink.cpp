@@ -1,7 +1,7 @@
-#include "FooterLink.h"
+#include "ui/FooterLink.h"
 
-#include "LauncherColors.h"
-#include "LauncherTypography.h"
+#include "ui/LauncherColors.h"
+#include "ui/LauncherTypography.h"
 
 #include <QDesktopServices>
 #include <QFocusEvent>

@@ -1,8 +1,8 @@
-#include "LabelledField.h"
+#include "ui/LabelledField.h"
 
-#include "LauncherControls.h"
-#include "LauncherTypography.h"
-#include "SingleLineValidator.h"
+#include "ui/LauncherControls.h"
+#include "ui/LauncherTypography.h"
+#include "ui/SingleLineValidator.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
-#include "LauncherAppearance.h"
+#include "ui/LauncherAppearance.h"
 
-#include "LauncherColors.h"
-#include "LauncherTypography.h"
+#include "ui/LauncherColors.h"
+#include "ui/LauncherTypography.h"
 
 #include <QApplication>
 #include <QStyle>

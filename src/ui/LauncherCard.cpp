@@ -1,8 +1,8 @@
-#include "LauncherCard.h"
+#include "ui/LauncherCard.h"
 
-#include "ClickGuard.h"
-#include "LauncherColors.h"
-#include "LauncherControls.h"
+#include "ui/ClickGuard.h"
+#include "ui/LauncherColors.h"
+#include "ui/LauncherControls.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

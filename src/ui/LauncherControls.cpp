@@ -1,7 +1,7 @@
-#include "LauncherControls.h"
+#include "ui/LauncherControls.h"
 
-#include "LauncherColors.h"
-#include "LauncherPrimaryButtonStyle.h"
+#include "ui/LauncherColors.h"
+#include "ui/LauncherPrimaryButtonStyle.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LabelledField.h"
-#include "LauncherTypography.h"
+#include "ui/LabelledField.h"
+#include "ui/LauncherTypography.h"
 
 #include <QColor>
 #include <QString>

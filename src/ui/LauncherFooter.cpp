@@ -1,8 +1,8 @@
-#include "LauncherFooter.h"
+#include "ui/LauncherFooter.h"
 
-#include "FooterLink.h"
-#include "InfoPlist.h"
-#include "LauncherControls.h"
+#include "support/InfoPlist.h"
+#include "ui/FooterLink.h"
+#include "ui/LauncherControls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "LauncherHeader.h"
+#include "ui/LauncherHeader.h"
 
-#include "DevelopmentBadge.h"
-#include "FittedImage.h"
-#include "LauncherControls.h"
-#include "UiTexts.h"
+#include "ui/DevelopmentBadge.h"
+#include "ui/FittedImage.h"
+#include "ui/LauncherControls.h"
+#include "ui/UiTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "LabelledField.h"
+#include "ui/LabelledField.h"
 
 class QLabel;
 

@@ -1,7 +1,7 @@
-#include "LauncherPrimaryButtonStyle.h"
+#include "ui/LauncherPrimaryButtonStyle.h"
 
-#include "LauncherColors.h"
-#include "LauncherTypography.h"
+#include "ui/LauncherColors.h"
+#include "ui/LauncherTypography.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "LauncherTypography.h"
+#include "ui/LauncherTypography.h"
 
 #include <QDir>
 #include <QFontDatabase>

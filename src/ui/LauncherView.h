@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DownloadStatus.h"
-#include "LauncherFooter.h"
-#include "LauncherModel.h"
+#include "model/LauncherModel.h"
+#include "ui/DownloadStatus.h"
+#include "ui/LauncherFooter.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,10 +1,10 @@
-#include "MfaPanel.h"
+#include "ui/MfaPanel.h"
 
-#include "EnrollmentView.h"
-#include "LauncherControls.h"
-#include "LauncherModel.h"
-#include "MfaSetupView.h"
-#include "RecoveryCodesView.h"
+#include "model/LauncherModel.h"
+#include "ui/EnrollmentView.h"
+#include "ui/LauncherControls.h"
+#include "ui/MfaSetupView.h"
+#include "ui/RecoveryCodesView.h"
 
 #include <QVBoxLayout>
 

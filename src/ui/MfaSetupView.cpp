@@ -1,8 +1,8 @@
-#include "MfaSetupView.h"
+#include "ui/MfaSetupView.h"
 
-#include "LauncherControls.h"
-#include "ModelBinding.h"
-#include "UiTexts.h"
+#include "ui/LauncherControls.h"
+#include "ui/ModelBinding.h"
+#include "ui/UiTexts.h"
 
 #include <QLabel>
 #include <QPushButton>

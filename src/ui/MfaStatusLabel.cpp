@@ -1,6 +1,6 @@
-#include "MfaStatusLabel.h"
+#include "ui/MfaStatusLabel.h"
 
-#include "LauncherControls.h"
+#include "ui/LauncherControls.h"
 
 #include <QPainter>
 #include <QPainterPath>

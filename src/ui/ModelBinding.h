@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LabelledField.h"
-#include "LauncherModel.h"
+#include "model/LauncherModel.h"
+#include "ui/LabelledField.h"
 
 // A field's two-way binding to one text member of the model, named by its getter and setter.
 inline TextBinding bind(LauncherModel &model, const QString &(LauncherModel::*read)() const,

@@ -1,4 +1,4 @@
-#include "MorvaneLauncher.h"
+#include "ui/MorvaneLauncher.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LauncherView.h"
+#include "ui/LauncherView.h"
 
 #include <QWidget>
 

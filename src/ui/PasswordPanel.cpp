@@ -1,8 +1,8 @@
-#include "PasswordPanel.h"
+#include "ui/PasswordPanel.h"
 
-#include "LauncherControls.h"
-#include "ModelBinding.h"
-#include "UiTexts.h"
+#include "ui/LauncherControls.h"
+#include "ui/ModelBinding.h"
+#include "ui/UiTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

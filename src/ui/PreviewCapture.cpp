@@ -1,16 +1,16 @@
-#include "PreviewCapture.h"
+#include "ui/PreviewCapture.h"
 
-#include "BundleLocation.h"
-#include "CommandLine.h"
-#include "FileSystemError.h"
-#include "FileWriteError.h"
-#include "InfoPlist.h"
-#include "LauncherLocale.h"
-#include "LauncherView.h"
-#include "PlatformError.h"
-#include "ProbeOutput.h"
-#include "SegmentedControl.h"
-#include "TaskSupport.h"
+#include "app/CommandLine.h"
+#include "locale/LauncherLocale.h"
+#include "platform/PlatformError.h"
+#include "support/BundleLocation.h"
+#include "support/FileSystemError.h"
+#include "support/FileWriteError.h"
+#include "support/InfoPlist.h"
+#include "support/ProbeOutput.h"
+#include "support/TaskSupport.h"
+#include "ui/LauncherView.h"
+#include "ui/SegmentedControl.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,9 +1,9 @@
-#include "RecoveryCodesView.h"
+#include "ui/RecoveryCodesView.h"
 
-#include "LauncherColors.h"
-#include "LauncherControls.h"
-#include "LauncherModel.h"
-#include "UiTexts.h"
+#include "model/LauncherModel.h"
+#include "ui/LauncherColors.h"
+#include "ui/LauncherControls.h"
+#include "ui/UiTexts.h"
 
 #include <QClipboard>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
-#include "SegmentedControl.h"
+#include "ui/SegmentedControl.h"
 
-#include "LauncherColors.h"
-#include "LauncherTypography.h"
+#include "ui/LauncherColors.h"
+#include "ui/LauncherTypography.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

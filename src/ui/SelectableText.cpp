@@ -1,4 +1,4 @@
-#include "SelectableText.h"
+#include "ui/SelectableText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QResizeEvent>

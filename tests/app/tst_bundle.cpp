@@ -1,6 +1,6 @@
 // Checks the assembled application bundle as a player's machine would see it.
-#include "InfoPlist.h"
-#include "LocalePacks.h"
+#include "locale/LocalePacks.h"
+#include "support/InfoPlist.h"
 
 #include <morvane/BuildSettings.h>
 

@@ -3,7 +3,7 @@
 #include "CurlClient.h"
 #include "DevPlatformNetwork.h"
 #include "DevPlatformProcess.h"
-#include "SupportTexts.h"
+#include "support/SupportTexts.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "JsonReadError.h"
-#include "PlatformError.h"
-#include "ProbeConfiguration.h"
+#include "app/ProbeConfiguration.h"
+#include "platform/PlatformError.h"
+#include "support/JsonReadError.h"
 
 #include <QTest>
 

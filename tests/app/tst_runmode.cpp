@@ -1,5 +1,5 @@
-#include "BuildInformation.h"
-#include "CommandLine.h"
+#include "app/BuildInformation.h"
+#include "app/CommandLine.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DesktopAsset.h"
-#include "DesktopAssetManifest.h"
 #include "ScriptedServer.h"
+#include "assets/DesktopAsset.h"
+#include "assets/DesktopAssetManifest.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -9,10 +9,10 @@
 // would, while the pass goes on and soon waits for its next progress call, which the ended event loop never
 // makes. main then stops and joins the passes as the launcher does, prints "threads " and the number of threads
 // the process still has, and returns.
-#include "DesktopAssetDownloader.h"
-#include "DesktopAssetManifest.h"
-#include "LauncherError.h"
-#include "NetworkDefaults.h"
+#include "assets/DesktopAssetDownloader.h"
+#include "assets/DesktopAssetManifest.h"
+#include "support/LauncherError.h"
+#include "support/NetworkDefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "AssetAcceptance.h"
-#include "DesktopAssetDownloader.h"
-#include "DesktopAssetManifest.h"
-#include "JsonDecodingError.h"
-#include "NetworkError.h"
+#include "assets/AssetAcceptance.h"
+#include "assets/DesktopAssetDownloader.h"
+#include "assets/DesktopAssetManifest.h"
+#include "support/JsonDecodingError.h"
+#include "support/NetworkError.h"
 
 #include <QJsonDocument>
 #include <QTest>

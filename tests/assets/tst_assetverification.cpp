@@ -1,7 +1,7 @@
-#include "AssetContent.h"
-#include "AssetReader.h"
-#include "DesktopAssetDownloader.h"
-#include "FileSystemError.h"
+#include "assets/AssetContent.h"
+#include "assets/AssetReader.h"
+#include "assets/DesktopAssetDownloader.h"
+#include "support/FileSystemError.h"
 
 #include <QCryptographicHash>
 #include <QDir>

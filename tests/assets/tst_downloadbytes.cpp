@@ -2,10 +2,10 @@
 // pass against the local test network that downloads some entries and finds the others in place, copies or
 // creates them.
 #include "AssetFixture.h"
-#include "DesktopAssetDownloader.h"
-#include "DownloadByteMeter.h"
 #include "TaskRunner.h"
 #include "TestNetwork.h"
+#include "assets/DesktopAssetDownloader.h"
+#include "assets/DownloadByteMeter.h"
 
 #include <QTemporaryDir>
 #include <QTest>

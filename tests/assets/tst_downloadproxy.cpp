@@ -1,4 +1,4 @@
-#include "DownloadProxy.h"
+#include "assets/DownloadProxy.h"
 
 #include <QNetworkProxy>
 #include <QTest>

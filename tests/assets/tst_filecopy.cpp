@@ -1,6 +1,6 @@
 #include "AssetFixture.h"
-#include "FileCopy.h"
-#include "FileSystemError.h"
+#include "assets/FileCopy.h"
+#include "support/FileSystemError.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "AssetFixture.h"
-#include "FileSystemError.h"
-#include "GrowingFileVerification.h"
 #include "TaskRunner.h"
+#include "assets/GrowingFileVerification.h"
+#include "support/FileSystemError.h"
 
 #include <QDir>
 #include <QScopeGuard>

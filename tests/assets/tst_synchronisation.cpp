@@ -1,10 +1,10 @@
 #include "AssetFixture.h"
-#include "DesktopAssetDownloader.h"
-#include "FileSystemError.h"
-#include "FileWriteError.h"
-#include "NetworkError.h"
 #include "TaskRunner.h"
 #include "TestNetwork.h"
+#include "assets/DesktopAssetDownloader.h"
+#include "support/FileSystemError.h"
+#include "support/FileWriteError.h"
+#include "support/NetworkError.h"
 
 #include <QTemporaryDir>
 #include <QTest>

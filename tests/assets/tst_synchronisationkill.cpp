@@ -1,8 +1,8 @@
 #include "AssetFixture.h"
-#include "DesktopAssetDownloader.h"
-#include "SupportTexts.h"
 #include "TaskRunner.h"
 #include "TestNetwork.h"
+#include "assets/DesktopAssetDownloader.h"
+#include "support/SupportTexts.h"
 
 #include <QEventLoop>
 #include <QJsonArray>

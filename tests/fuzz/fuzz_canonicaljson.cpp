@@ -1,8 +1,8 @@
 // libFuzzer target: the canonical encoding that compares the two manifest answers of a launch. For any JSON
 // value Qt reads, the encoding is JSON that reads back as the same value and encodes to the same bytes again;
 // a value JSON cannot represent ends in JsonWriteError, never in a crash.
-#include "CanonicalJson.h"
-#include "JsonWriteError.h"
+#include "platform/CanonicalJson.h"
+#include "support/JsonWriteError.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

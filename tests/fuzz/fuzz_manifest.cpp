@@ -1,10 +1,10 @@
 // libFuzzer target: manifest decoding followed by the acceptance rules, as the synchronisation pass
 // applies them. Any input must end in a decoded manifest or a typed error, never in a crash.
-#include "AssetAcceptance.h"
-#include "DesktopAssetDownloader.h"
-#include "DesktopAssetManifest.h"
-#include "JsonDecodingError.h"
-#include "NetworkError.h"
+#include "assets/AssetAcceptance.h"
+#include "assets/DesktopAssetDownloader.h"
+#include "assets/DesktopAssetManifest.h"
+#include "support/JsonDecodingError.h"
+#include "support/NetworkError.h"
 
 #include <QJsonDocument>
 

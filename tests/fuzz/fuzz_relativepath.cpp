@@ -1,7 +1,7 @@
 // libFuzzer target: the path rule. An accepted path comes back unchanged and cannot leave the data
 // directory: it is relative, already clean, and free of separators other than "/".
-#include "DesktopAssetDownloader.h"
-#include "NetworkError.h"
+#include "assets/DesktopAssetDownloader.h"
+#include "support/NetworkError.h"
 
 #include <QDir>
 

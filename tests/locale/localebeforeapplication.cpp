@@ -4,8 +4,8 @@
 //     localebeforeapplication [--record]
 //
 // With --record it first records its own path as main receives it, as the launcher's main does.
-#include "BundleLocation.h"
-#include "LauncherLocale.h"
+#include "locale/LauncherLocale.h"
+#include "support/BundleLocation.h"
 
 #include <QCoreApplication>
 

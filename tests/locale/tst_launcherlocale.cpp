@@ -1,5 +1,5 @@
-#include "LauncherLocale.h"
-#include "LocalePacks.h"
+#include "locale/LauncherLocale.h"
+#include "locale/LocalePacks.h"
 
 #include <QDir>
 #include <QFile>

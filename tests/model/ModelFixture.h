@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LauncherModel.h"
-#include "PlatformAPI.h"
 #include "TestNetwork.h"
+#include "model/LauncherModel.h"
+#include "platform/PlatformAPI.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,5 +1,5 @@
 // The download speed the status line shows: bytes over the last few seconds, with a clock of the test's.
-#include "DownloadRate.h"
+#include "model/DownloadRate.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -3,8 +3,8 @@
 #include "AuthenticatorApp.h"
 #include "DevPlatformNetwork.h"
 #include "DevPlatformProcess.h"
-#include "GameProcess.h"
-#include "LauncherModel.h"
+#include "model/GameProcess.h"
+#include "model/LauncherModel.h"
 
 #include <QFile>
 #include <QSettings>

@@ -1,5 +1,5 @@
 #include "ModelFixture.h"
-#include "PlatformError.h"
+#include "platform/PlatformError.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "LauncherModel.h"
+#include "model/LauncherModel.h"
 
 #include <QSettings>
 #include <QSignalSpy>

@@ -2,9 +2,9 @@
 // arguments, working directory, standard input and environment, writes to both output streams, and then
 // ends, waits for SIGTERM or ignores it, as the test tells it.
 #include "AssetFixture.h"
-#include "FileSystemError.h"
 #include "ModelFixture.h"
 #include "TaskRunner.h"
+#include "support/FileSystemError.h"
 
 #include <QFile>
 #include <QJsonArray>

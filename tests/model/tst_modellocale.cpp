@@ -1,7 +1,7 @@
 // Built twice: as a player's process and, with MORVANE_AS_PROBE, as a process that runs a probe, where the
 // display language is shown but never stored.
-#include "LauncherModel.h"
-#include "LauncherRunMode.h"
+#include "app/LauncherRunMode.h"
+#include "model/LauncherModel.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

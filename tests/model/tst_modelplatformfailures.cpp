@@ -1,7 +1,7 @@
 // A platform that stops answering, breaks off an answer or redirects: every account action ends with the
 // failure in the status line, the launcher keeps running and the player can act again.
 #include "ModelFixture.h"
-#include "NetworkError.h"
+#include "support/NetworkError.h"
 
 #include <QNetworkProxy>
 #include <QScopeGuard>

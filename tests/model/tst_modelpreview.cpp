@@ -1,8 +1,8 @@
 // The rendering probe's prepared screens in the model. Built twice: as a process started with the probe's
 // argument, where every screen gets its fixtures, and as a player's process, where nothing changes.
-#include "LauncherModel.h"
-#include "ModelTexts.h"
-#include "PlatformError.h"
+#include "model/LauncherModel.h"
+#include "model/ModelTexts.h"
+#include "platform/PlatformError.h"
 
 #include <QBuffer>
 #include <QImageReader>

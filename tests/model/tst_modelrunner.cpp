@@ -1,6 +1,6 @@
 #include "ModelFixture.h"
 
-#include "NetworkError.h"
+#include "support/NetworkError.h"
 
 #include <QSignalSpy>
 

@@ -1,7 +1,7 @@
 // Closing the window while signed in: the application ends only after the platform has heard the sign-out,
 // even though closing the last window would otherwise end it at once.
 #include "ModelFixture.h"
-#include "MorvaneLauncher.h"
+#include "ui/MorvaneLauncher.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,5 +1,5 @@
-#include "CanonicalJson.h"
-#include "JsonWriteError.h"
+#include "platform/CanonicalJson.h"
+#include "support/JsonWriteError.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

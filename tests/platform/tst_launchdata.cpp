@@ -1,11 +1,11 @@
 // Launch data against the scripted test network: the order of the requests, the synchronisation pass in
 // between, every cross-check of the desktop connection configuration and the launch configuration document.
 #include "AssetFixture.h"
-#include "NetworkError.h"
-#include "PlatformAPI.h"
-#include "PlatformError.h"
 #include "TaskRunner.h"
 #include "TestNetwork.h"
+#include "platform/PlatformAPI.h"
+#include "platform/PlatformError.h"
+#include "support/NetworkError.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,10 +2,10 @@
 // folder, and the stand-in client started with the launch configuration reaches its character screen.
 #include "DevPlatformNetwork.h"
 #include "DevPlatformProcess.h"
-#include "LauncherError.h"
-#include "LocalePacks.h"
-#include "PlatformAPI.h"
 #include "TaskRunner.h"
+#include "locale/LocalePacks.h"
+#include "platform/PlatformAPI.h"
+#include "support/LauncherError.h"
 
 #include <QFile>
 #include <QJsonDocument>

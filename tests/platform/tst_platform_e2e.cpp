@@ -3,9 +3,9 @@
 #include "AuthenticatorApp.h"
 #include "DevPlatformNetwork.h"
 #include "DevPlatformProcess.h"
-#include "PlatformAPI.h"
-#include "PlatformError.h"
 #include "TaskRunner.h"
+#include "platform/PlatformAPI.h"
+#include "platform/PlatformError.h"
 
 #include <QImage>
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "NetworkError.h"
-#include "PlatformAPI.h"
-#include "PlatformError.h"
 #include "TaskRunner.h"
 #include "TestNetwork.h"
+#include "platform/PlatformAPI.h"
+#include "platform/PlatformError.h"
+#include "support/NetworkError.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

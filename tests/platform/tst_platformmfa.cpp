@@ -1,7 +1,7 @@
-#include "PlatformAPI.h"
-#include "PlatformError.h"
 #include "TaskRunner.h"
 #include "TestNetwork.h"
+#include "platform/PlatformAPI.h"
+#include "platform/PlatformError.h"
 
 #include <QBuffer>
 #include <QImage>

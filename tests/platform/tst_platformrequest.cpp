@@ -1,9 +1,9 @@
-#include "JsonReadError.h"
-#include "NetworkError.h"
-#include "PlatformAPI.h"
-#include "PlatformError.h"
 #include "TaskRunner.h"
 #include "TestNetwork.h"
+#include "platform/PlatformAPI.h"
+#include "platform/PlatformError.h"
+#include "support/JsonReadError.h"
+#include "support/NetworkError.h"
 
 #include <QJsonDocument>
 #include <QTest>

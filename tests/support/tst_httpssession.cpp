@@ -1,7 +1,7 @@
-#include "HttpsSession.h"
-#include "NetworkError.h"
 #include "TaskRunner.h"
 #include "TestNetwork.h"
+#include "support/HttpsSession.h"
+#include "support/NetworkError.h"
 
 #include <QNetworkCookie>
 #include <QNetworkProxy>

@@ -1,5 +1,5 @@
-#include "NetworkDefaults.h"
 #include "TestCertificateAuthority.h"
+#include "support/NetworkDefaults.h"
 
 #include <QDateTime>
 #include <QNetworkProxyFactory>

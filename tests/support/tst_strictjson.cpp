@@ -1,6 +1,6 @@
-#include "JsonReadError.h"
-#include "JsonWriteError.h"
-#include "StrictJson.h"
+#include "support/JsonReadError.h"
+#include "support/JsonWriteError.h"
+#include "support/StrictJson.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "NetworkError.h"
 #include "TaskRunner.h"
-#include "TaskSupport.h"
+#include "support/NetworkError.h"
+#include "support/TaskSupport.h"
 
 #include <QTest>
 #include <QTimer>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "LauncherModel.h"
-#include "LauncherView.h"
-#include "MorvaneLauncher.h"
-#include "PlatformError.h"
-#include "SegmentedControl.h"
+#include "model/LauncherModel.h"
+#include "platform/PlatformError.h"
+#include "ui/LauncherView.h"
+#include "ui/MorvaneLauncher.h"
+#include "ui/SegmentedControl.h"
 
 #include <QDir>
 #include <QLineEdit>

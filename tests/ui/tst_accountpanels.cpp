@@ -1,13 +1,13 @@
 // The signed-in side of the card on the offscreen platform: account panel, password panel and the three views
 // of the two-step verification panel, driven through widgets found by their automation identifiers.
-#include "ElidedLabel.h"
-#include "FittedImage.h"
-#include "LauncherColors.h"
-#include "MfaStatusLabel.h"
 #include "QrImage.h"
-#include "SelectableText.h"
-#include "UiTexts.h"
 #include "WindowFixture.h"
+#include "ui/ElidedLabel.h"
+#include "ui/FittedImage.h"
+#include "ui/LauncherColors.h"
+#include "ui/MfaStatusLabel.h"
+#include "ui/SelectableText.h"
+#include "ui/UiTexts.h"
 
 #include <QClipboard>
 #include <QDir>

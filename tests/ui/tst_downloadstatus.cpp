@@ -2,13 +2,13 @@
 // indicator and the byte caption while a download runs, the indeterminate indicator otherwise, and the model's
 // byte members empty once the operation has ended.
 #include "AssetFixture.h"
-#include "BusyIndicator.h"
-#include "DownloadIndicator.h"
-#include "DownloadStatus.h"
-#include "LauncherLocale.h"
 #include "ModelFixture.h"
-#include "MorvaneLauncher.h"
-#include "UiTexts.h"
+#include "locale/LauncherLocale.h"
+#include "ui/BusyIndicator.h"
+#include "ui/DownloadIndicator.h"
+#include "ui/DownloadStatus.h"
+#include "ui/MorvaneLauncher.h"
+#include "ui/UiTexts.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -4,11 +4,11 @@
 #include "AuthenticatorApp.h"
 #include "DevPlatformNetwork.h"
 #include "DevPlatformProcess.h"
-#include "MfaStatusLabel.h"
-#include "ModelTexts.h"
-#include "SelectableText.h"
-#include "UiTexts.h"
 #include "WindowFixture.h"
+#include "model/ModelTexts.h"
+#include "ui/MfaStatusLabel.h"
+#include "ui/SelectableText.h"
+#include "ui/UiTexts.h"
 
 #include <QClipboard>
 #include <QDirIterator>

@@ -1,11 +1,11 @@
 // The shared building blocks of the window: segmented control, primary button style, labelled field, footer.
-#include "FooterLink.h"
-#include "LabelledField.h"
-#include "LauncherAppearance.h"
-#include "LauncherColors.h"
-#include "LauncherControls.h"
-#include "LauncherFooter.h"
-#include "SegmentedControl.h"
+#include "ui/FooterLink.h"
+#include "ui/LabelledField.h"
+#include "ui/LauncherAppearance.h"
+#include "ui/LauncherColors.h"
+#include "ui/LauncherControls.h"
+#include "ui/LauncherFooter.h"
+#include "ui/SegmentedControl.h"
 
 #include <QDesktopServices>
 #include <QFile>

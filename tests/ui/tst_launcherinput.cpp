@@ -1,8 +1,8 @@
 // The window under the player's keyboard and pointer on the offscreen platform: the Tab order of every screen,
 // where the focus goes when the card's content changes, Return in the account forms, line breaks in single-line
 // fields and a double click that outlives the content it was meant for.
-#include "UiTexts.h"
 #include "WindowFixture.h"
+#include "ui/UiTexts.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,11 +1,11 @@
 // The launcher window on the offscreen platform: header, language selector, status line, footer and the
 // authentication panel, driven through widgets found by their automation identifiers.
-#include "BusyIndicator.h"
-#include "LauncherColors.h"
-#include "ModelTexts.h"
-#include "SegmentedControl.h"
-#include "UiTexts.h"
 #include "WindowFixture.h"
+#include "model/ModelTexts.h"
+#include "ui/BusyIndicator.h"
+#include "ui/LauncherColors.h"
+#include "ui/SegmentedControl.h"
+#include "ui/UiTexts.h"
 
 #include <QClipboard>
 #include <QDir>

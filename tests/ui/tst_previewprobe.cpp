@@ -1,12 +1,12 @@
 // The rendering probe, run as a player's machine would run it: the built launcher with the probe's argument and
 // output path, on the offscreen platform. The window's natural size and the selector search are also checked
 // in this process, on windows prepared with the same fixtures.
-#include "LauncherView.h"
-#include "MorvaneLauncher.h"
-#include "PreviewCapture.h"
-#include "SegmentedControl.h"
-#include "SupportTexts.h"
 #include "WindowFixture.h"
+#include "support/SupportTexts.h"
+#include "ui/LauncherView.h"
+#include "ui/MorvaneLauncher.h"
+#include "ui/PreviewCapture.h"
+#include "ui/SegmentedControl.h"
 
 #include <QApplication>
 #include <QDir>
