@@ -30,7 +30,7 @@ public:
     // The selected entries in manifest order.
     static QList<DesktopAsset> selectedEntries(const DesktopAssetManifest &manifest);
 
-    // The entry rules of a selected entry, in order: a safe relative path (NetworkError BadURL); no
+    // The entry rules of a selected entry, in order: a safe relative path (NetworkError BadUrl); no
     // earlier entry with the same lower-cased path, and a length within [0, maximumLength]; the chunk
     // count of a required entry, or no chunks and an ".mp3" path for an optional one; the whole-file
     // digest and every chunk digest 64 hexadecimal digits (all NetworkError CannotParseResponse).

@@ -56,12 +56,12 @@ QString DesktopAssetDownloader::relativePath(const QString &path)
 {
     for (const QChar c : path) {
         if (c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 32)
-            throw NetworkError(Kind::BadURL);
+            throw NetworkError(Kind::BadUrl);
     }
     // Splitting keeps empty pieces: a leading or trailing "/", "//" and the empty path all give one.
     for (const QStringView piece : QStringView(path).split(QLatin1Char('/'))) {
         if (piece.isEmpty() || piece == QLatin1String(".") || piece == QLatin1String(".."))
-            throw NetworkError(Kind::BadURL);
+            throw NetworkError(Kind::BadUrl);
     }
     return path;
 }
@@ -146,7 +146,7 @@ QUrl DesktopAssetDownloader::assetURL(const QString &url)
         (parsed.port() == -1 || parsed.port() == 443) && parsed.userName().isEmpty() && parsed.password().isEmpty() &&
         !parsed.hasFragment() && served.startsWith(QLatin1String("/objects/"));
     if (!accepted)
-        throw NetworkError(Kind::BadURL);
+        throw NetworkError(Kind::BadUrl);
     if (served != path)
         parsed.setPath(served, QUrl::StrictMode);
     return parsed;

@@ -24,7 +24,7 @@ public:
     DesktopAssetDownloader() = delete;
 
     // The manifest path unchanged when it is a plain relative path of named components: no "\", ":"
-    // or character below U+0020, and no empty, "." or ".." component. Throws NetworkError BadURL.
+    // or character below U+0020, and no empty, "." or ".." component. Throws NetworkError BadUrl.
     static QString relativePath(const QString &path);
 
     // Whether the file at location is exactly the described file: a regular file (a final symbolic
@@ -73,7 +73,7 @@ public:
     // The content address of an entry's url: https on the content host, port absent or 443, no user name,
     // password or fragment, a path that begins with "/objects/" once its dot segments are removed ("%2e" counts as
     // a dot); a query is kept. The address comes back with that path, the one the content host is to receive.
-    // Throws NetworkError BadURL.
+    // Throws NetworkError BadUrl.
     static QUrl assetURL(const QString &url);
 
     // The session of one pass (see DownloadSession): built at the start of the pass, dropped at its end.

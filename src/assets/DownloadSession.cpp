@@ -49,7 +49,7 @@ NetworkError failureOf(CURL *curl, CURLcode code)
     switch (code) {
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL:
-        return NetworkError(Kind::BadURL);
+        return NetworkError(Kind::BadUrl);
     case CURLE_ABORTED_BY_CALLBACK:
         return NetworkError(Kind::Cancelled);
     case CURLE_OPERATION_TIMEDOUT:

@@ -42,7 +42,7 @@ QUrl PlatformAPI::confine(const QString &path) const
 {
     const QUrl reference(path, QUrl::StrictMode);
     if (!reference.isValid())
-        throw NetworkError(NetworkError::Kind::BadURL);
+        throw NetworkError(NetworkError::Kind::BadUrl);
     const QUrl resolved = m_origin.resolved(reference);
     const std::optional<QString> referenceHost = WrittenUrl::host(path);
     const std::optional<QString> referenceScheme = WrittenUrl::scheme(path);
@@ -54,7 +54,7 @@ QUrl PlatformAPI::confine(const QString &path) const
     const bool noUser = resolved.userName().isEmpty() && resolved.password().isEmpty() &&
                         !resolved.authority().contains(QLatin1Char('@'));
     if (!resolved.isValid() || !sameScheme || !sameHost || !samePort || !noUser)
-        throw NetworkError(NetworkError::Kind::BadURL);
+        throw NetworkError(NetworkError::Kind::BadUrl);
     return resolved;
 }
 

@@ -90,7 +90,7 @@ public:
 private:
     PlatformAPI(QString locale, const SessionConfiguration &configuration, const QString &origin);
 
-    // The resolved URL, or NetworkError(Kind::BadURL) when path leaves the origin.
+    // The resolved URL, or NetworkError(Kind::BadUrl) when path leaves the origin.
     QUrl confine(const QString &path) const;
     // The pack version of the display language, read afresh.
     std::optional<QString> packVersion() const;

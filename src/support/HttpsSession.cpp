@@ -75,7 +75,7 @@ Kind transportFailure(QNetworkReply::NetworkError error)
     case QNetworkReply::SslHandshakeFailedError:
         return Kind::SecureConnectionFailed;
     case QNetworkReply::ProtocolUnknownError:
-        return Kind::BadURL;
+        return Kind::BadUrl;
     case QNetworkReply::ProtocolInvalidOperationError:
     case QNetworkReply::ProtocolFailure:
         return Kind::BadServerResponse;
@@ -184,7 +184,7 @@ QCoro::Task<HttpsResponse> HttpsSession::send(HttpsRequest request, std::stop_to
     if (m_shutDown)
         throw NetworkError(Kind::Cancelled);
     if (!request.url.isValid() || request.url.isRelative() || request.url.host().isEmpty())
-        throw NetworkError(Kind::BadURL);
+        throw NetworkError(Kind::BadUrl);
 
     QNetworkRequest networkRequest(request.url);
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);

@@ -7,7 +7,7 @@ NetworkError::NetworkError(Kind kind) : LauncherError(sourceText(kind)), m_kind(
 QString NetworkError::sourceText(Kind kind)
 {
     switch (kind) {
-    case Kind::BadURL:
+    case Kind::BadUrl:
         return SupportTexts::badUrl;
     case Kind::Cancelled:
         return SupportTexts::cancelled;

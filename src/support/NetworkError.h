@@ -8,7 +8,7 @@ class NetworkError : public LauncherError
 {
 public:
     enum class Kind {
-        BadURL,
+        BadUrl,
         Cancelled,
         TimedOut,
         CannotConnectToHost,

@@ -295,7 +295,7 @@ void TestAssetManifest::entryRules_data()
     QTest::addColumn<std::optional<NetworkError::Kind>>("failure");
 
     const std::optional<NetworkError::Kind> ok;
-    const auto badURL = std::make_optional(NetworkError::Kind::BadURL);
+    const auto badURL = std::make_optional(NetworkError::Kind::BadUrl);
     const auto cannotParse = std::make_optional(NetworkError::Kind::CannotParseResponse);
     const QString mul = QStringLiteral("art.mul");
     const QString mp3 = QStringLiteral("Music/a.mp3");
@@ -392,7 +392,7 @@ void TestAssetManifest::relativePath()
         QVERIFY(accepted);
     } catch (const NetworkError &error) {
         QVERIFY(!accepted);
-        QCOMPARE(error.kind(), NetworkError::Kind::BadURL);
+        QCOMPARE(error.kind(), NetworkError::Kind::BadUrl);
     }
 }
 

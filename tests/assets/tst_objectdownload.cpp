@@ -109,7 +109,7 @@ private slots:
             QCOMPARE(parsed.toString(QUrl::FullyEncoded), url);
         } catch (const NetworkError &error) {
             QVERIFY(!accepted);
-            QCOMPARE(error.kind(), Kind::BadURL);
+            QCOMPARE(error.kind(), Kind::BadUrl);
         }
     }
 

@@ -225,8 +225,8 @@ private slots:
         QTest::addColumn<bool>("reported"); // whether the fifth entry got its progress text
         QTest::addColumn<int>("kind");      // NetworkError kind; -1: the rename's write error; -2: file system
         QTest::newRow("duplicate path") << Fault::DuplicatePath << false << int(Kind::CannotParseResponse);
-        QTest::newRow("unsafe path") << Fault::UnsafePath << false << int(Kind::BadURL);
-        QTest::newRow("foreign address") << Fault::ForeignAddress << false << int(Kind::BadURL);
+        QTest::newRow("unsafe path") << Fault::UnsafePath << false << int(Kind::BadUrl);
+        QTest::newRow("foreign address") << Fault::ForeignAddress << false << int(Kind::BadUrl);
         QTest::newRow("server error") << Fault::ServerError << true << int(Kind::BadServerResponse);
         QTest::newRow("redirect") << Fault::Redirect << true << int(Kind::Cancelled);
         QTest::newRow("longer body") << Fault::LongerBody << true << int(Kind::CannotDecodeContent);

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         accepted = DesktopAssetDownloader::relativePath(path);
     } catch (const NetworkError &error) {
-        if (error.kind() != NetworkError::Kind::BadURL)
+        if (error.kind() != NetworkError::Kind::BadUrl)
             std::abort();
         return 0;
     }

@@ -146,7 +146,7 @@ private slots:
     {
         QFETCH(QString, path);
         const Outcome outcome = post(path, {});
-        QCOMPARE(networkFailure(outcome), std::optional(Kind::BadURL));
+        QCOMPARE(networkFailure(outcome), std::optional(Kind::BadUrl));
         QVERIFY(platform().requests().isEmpty());
         QVERIFY(m_network->cdn().requests().isEmpty());
         QVERIFY(m_network->proxy().targets().isEmpty());

@@ -142,7 +142,7 @@ private slots:
                                                 << ScriptedAnswer() << 20000 << int(Kind::CannotConnectToHost);
         QTest::newRow("certificate for another name") << QStringLiteral("https://wrong.morvane.test/x")
                                                       << ScriptedAnswer() << 20000 << int(Kind::SecureConnectionFailed);
-        QTest::newRow("relative URL") << QStringLiteral("/x") << ScriptedAnswer() << 20000 << int(Kind::BadURL);
+        QTest::newRow("relative URL") << QStringLiteral("/x") << ScriptedAnswer() << 20000 << int(Kind::BadUrl);
     }
 
     void transportFailures()
