@@ -114,6 +114,33 @@ private slots:
         }
     }
 
+    // The host is the one the caller names, not one the downloader knows of itself.
+    void contentHostIsTheOneGiven_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("accepted");
+        const QString object = QString::fromLatin1(objectPath);
+        QTest::newRow("another build's host") << "https://cdn.example" + object << "cdn.example" << true;
+        QTest::newRow("this test's host refused there")
+            << "https://cdn.morvane.test" + object << "cdn.example" << false;
+        QTest::newRow("none given") << "https://cdn.morvane.test" + object << "" << false;
+    }
+
+    void contentHostIsTheOneGiven()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, host);
+        QFETCH(bool, accepted);
+        try {
+            QCOMPARE(DesktopAssetDownloader::assetURL(url, host).host(), host);
+            QVERIFY(accepted);
+        } catch (const NetworkError &error) {
+            QVERIFY(!accepted);
+            QCOMPARE(error.kind(), Kind::BadURL);
+        }
+    }
+
     // Dot segments that stay inside /objects/ are removed: the address returned is the one that was judged.
     void contentAddressWithDotSegments_data()
     {
