@@ -99,8 +99,9 @@ double passSeconds(const QList<DesktopAsset> &entries, const QString &directory,
     ProcessMemory::resetPeak();
     QElapsedTimer timer;
     timer.start();
-    const auto outcome = TaskRunner::run(
-        DesktopAssetDownloader::prepare(manifest, data, QString(), {}, {}, std::nullopt, {}), std::chrono::minutes(30));
+    const auto outcome = TaskRunner::run(DesktopAssetDownloader::prepare(manifest, QStringLiteral("cdn.morvane.test"),
+                                                                         data, QString(), {}, {}, std::nullopt, {}),
+                                         std::chrono::minutes(30));
     const double seconds = timer.nsecsElapsed() / 1e9;
     peakKiB = ProcessMemory::peakKiB();
     QDir(data).removeRecursively();

@@ -99,7 +99,8 @@ double passSeconds(const DesktopAssetManifest &manifest, const QString &director
     QElapsedTimer timer;
     timer.start();
     const auto outcome =
-        TaskRunner::run(DesktopAssetDownloader::prepare(manifest, directory, QString(), {}, {}, std::nullopt, {}),
+        TaskRunner::run(DesktopAssetDownloader::prepare(manifest, QStringLiteral("cdn.morvane.test"), directory,
+                                                        QString(), {}, {}, std::nullopt, {}),
                         std::chrono::minutes(30));
     const double seconds = timer.nsecsElapsed() / 1e9;
     peakKiB = ProcessMemory::peakKiB();

@@ -2,8 +2,7 @@
 
 #include <QStringList>
 
-// What the command line asks of the process. LauncherRunMode keeps the answer to isProbe() for the lower
-// layers; this is only the reading of the arguments.
+// What the command line asks of the process; this is only the reading of the arguments.
 enum class RunMode {
     BuildInformation,
     DesktopProbe,

@@ -2,11 +2,12 @@
 
 #include "app/BuildInformation.h"
 #include "app/CommandLine.h"
-#include "app/DesktopProbe.h"
-#include "app/LauncherEnvironment.h"
-#include "app/LauncherRunMode.h"
+#include "app/ProcessSettings.h"
 #include "app/QtMessageLog.h"
 #include "assets/DesktopAssetDownloader.h"
+#include "model/LauncherModel.h"
+#include "probes/DesktopProbe.h"
+#include "probes/PreviewCapture.h"
 #include "support/BundleLocation.h"
 #include "support/NetworkDefaults.h"
 #include "ui/MorvaneLauncher.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -33,7 +35,8 @@ QStringList argumentList(int argc, char **argv)
 
 int printBuildInformation()
 {
-    const QByteArray line = buildInformationLine(LauncherEnvironment::origin(), LauncherEnvironment::isDevelopment());
+    const QByteArray line =
+        buildInformationLine(QString::fromUtf8(BuildSettings::origin), BuildSettings::isDevelopment);
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fflush(stdout);
     return 0;
@@ -47,23 +50,54 @@ int stopPassesAfter(int status)
     return status;
 }
 
-int runProbe(int argc, char **argv)
+QByteArray readStandardInput()
+{
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        return {};
+    return input.readAll();
+}
+
+std::optional<QString> probeMarker()
+{
+    if (!qEnvironmentVariableIsSet("CLASSICUO_PLATFORM_PROBE"))
+        return std::nullopt;
+    return qEnvironmentVariable("CLASSICUO_PLATFORM_PROBE");
+}
+
+LauncherViewSettings viewSettings(const LauncherSettings &settings)
+{
+    return {settings.bundleRoot, settings.isDevelopment,
+            SocialLinks{settings.twitterUrl, settings.instagramUrl, settings.discordUrl}};
+}
+
+int runProbe(int argc, char **argv, const QStringList &arguments)
 {
     QCoreApplication app(argc, argv);
-    NetworkDefaults::installLazily(QString::fromUtf8(BuildSettings::extraCaFile));
+    const LauncherSettings settings = ProcessSettings::launcherSettings();
+    const std::unique_ptr<Preferences> preferences = ProcessSettings::preferences(arguments);
+    NetworkDefaults::installLazily(settings.extraCaFile);
     // Started from the event loop so that the probe's main-thread work interleaves with the platform's callbacks.
-    QTimer::singleShot(0, &app, [] { runDesktopProbe(); });
+    QTimer::singleShot(0, &app, [&settings, &preferences] {
+        runDesktopProbe(settings, *preferences, readStandardInput(), probeMarker());
+    });
     return stopPassesAfter(app.exec());
 }
 
-int runWindowed(int argc, char **argv)
+int runWindowed(int argc, char **argv, const QStringList &arguments)
 {
     QApplication app(argc, argv);
     // Lets the desktop match the window to the installed desktop entry (its name, icon and launcher button).
     QGuiApplication::setDesktopFileName(QString::fromLatin1(BuildSettings::applicationId));
-    NetworkDefaults::installLazily(QString::fromUtf8(BuildSettings::extraCaFile));
-    MorvaneLauncher launcher;
+    const LauncherSettings settings = ProcessSettings::launcherSettings();
+    const std::unique_ptr<Preferences> preferences = ProcessSettings::preferences(arguments);
+    const std::optional<PreviewRequest> preview = ProcessSettings::previewRequest(arguments);
+    NetworkDefaults::installLazily(settings.extraCaFile);
+    LauncherModel model(settings, *preferences);
+    MorvaneLauncher launcher(model, viewSettings(settings));
     launcher.show();
+    if (preview)
+        PreviewCapture::start(launcher.view(), *preview, settings.bundleRoot);
     return stopPassesAfter(app.exec());
 }
 
@@ -74,7 +108,6 @@ int main(int argc, char **argv)
     const QStringList arguments = argumentList(argc, argv);
     if (!arguments.isEmpty())
         BundleLocation::recordExecutablePath(arguments.first());
-    LauncherRunMode::recordArguments(arguments);
     // A probe's standard error is one line for the scripts that read it; Qt's own messages (some printed
     // while the application object is made) go to the debug log when one is asked for.
     const RunMode mode = chooseRunMode(arguments);
@@ -84,9 +117,9 @@ int main(int argc, char **argv)
     case RunMode::BuildInformation:
         return printBuildInformation();
     case RunMode::DesktopProbe:
-        return runProbe(argc, argv);
+        return runProbe(argc, argv, arguments);
     case RunMode::Windowed:
-        return runWindowed(argc, argv);
+        return runWindowed(argc, argv, arguments);
     }
     return 1;
 }

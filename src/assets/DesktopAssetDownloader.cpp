@@ -10,8 +10,6 @@
 #include "support/TaskSupport.h"
 #include "support/WrittenUrl.h"
 
-#include <morvane/BuildSettings.h>
-
 #include <QDir>
 #include <QFile>
 #include <QObject>
@@ -99,10 +97,11 @@ QFuture<bool> DesktopAssetDownloader::matchesInBackground(const QString &locatio
     });
 }
 
-QCoro::Task<QString> DesktopAssetDownloader::prepare(DesktopAssetManifest manifest, QString directory,
-                                                     QString localDirectory, QStringList cachedDirectories,
-                                                     Progress progress, std::optional<SessionConfiguration>,
-                                                     std::stop_token token, ByteProgress byteProgress)
+QCoro::Task<QString> DesktopAssetDownloader::prepare(DesktopAssetManifest manifest, QString contentHost,
+                                                     QString directory, QString localDirectory,
+                                                     QStringList cachedDirectories, Progress progress,
+                                                     std::optional<SessionConfiguration>, std::stop_token token,
+                                                     ByteProgress byteProgress)
 {
     // Before anything else: a refused manifest touches no file and reports nothing.
     AssetAcceptance::checkManifest(manifest);
@@ -119,8 +118,9 @@ QCoro::Task<QString> DesktopAssetDownloader::prepare(DesktopAssetManifest manife
     // The progress callbacks are called on this thread through caller; all stay here, on this frame, until the pass
     // has ended.
     QObject caller;
-    auto pass = std::make_shared<SynchronisationPass>(SynchronisationPass::Arguments{
-        std::move(manifest), directory, std::move(sources), &progress, &byteProgress, &caller, passStop.get_token()});
+    auto pass = std::make_shared<SynchronisationPass>(
+        SynchronisationPass::Arguments{std::move(manifest), std::move(contentHost), directory, std::move(sources),
+                                       &progress, &byteProgress, &caller, passStop.get_token()});
     // Named first: GCC 12 destroys a lambda converted to std::function inside a co_await expression too early.
     // The body is the pass's only owner, so the pass dies on the pass's own thread.
     std::function<QCoro::Task<void>()> body = [pass = std::move(pass)] { return pass->run(); };
@@ -133,18 +133,18 @@ void DesktopAssetDownloader::stopAllPasses()
     WorkerThread::stopAll();
 }
 
-QUrl DesktopAssetDownloader::assetURL(const QString &url)
+QUrl DesktopAssetDownloader::assetURL(const QString &url, const QString &contentHost)
 {
     QUrl parsed(url, QUrl::StrictMode);
     // The path is judged as the content host will serve it, and the address returned is the one judged: the
     // download session sends its path as it stands.
     const QString path = parsed.path(QUrl::FullyEncoded);
     const QString served = withoutDotSegments(path);
-    const bool accepted =
-        parsed.isValid() && !parsed.isRelative() && WrittenUrl::scheme(url) == QLatin1String("https") &&
-        WrittenUrl::host(url) == QLatin1String(BuildSettings::contentHost) &&
-        (parsed.port() == -1 || parsed.port() == 443) && parsed.userName().isEmpty() && parsed.password().isEmpty() &&
-        !parsed.hasFragment() && served.startsWith(QLatin1String("/objects/"));
+    const bool accepted = parsed.isValid() && !parsed.isRelative() &&
+                          WrittenUrl::scheme(url) == QLatin1String("https") && WrittenUrl::host(url) == contentHost &&
+                          (parsed.port() == -1 || parsed.port() == 443) && parsed.userName().isEmpty() &&
+                          parsed.password().isEmpty() && !parsed.hasFragment() &&
+                          served.startsWith(QLatin1String("/objects/"));
     if (!accepted)
         throw NetworkError(Kind::BadUrl);
     if (served != path)

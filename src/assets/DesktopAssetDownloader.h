@@ -48,21 +48,21 @@ public:
     // Receives the byte progress of each download: at most ten times a second, besides each download's end.
     using ByteProgress = std::function<void(const DownloadBytes &bytes)>;
 
-    // Brings directory into line with the manifest and returns it unchanged. Call it from a thread with an
-    // event loop (the main thread); it returns at once and the pass runs on a thread of its own, so the calling
-    // thread never blocks. progress is called on the calling thread for every selected entry, and the pass
-    // waits until it has returned (or until a stop). byteProgress, when set, is called on the calling thread too,
-    // without the pass waiting; entries already in place, copied or empty download nothing and report no bytes.
-    // sessionConfiguration would be the basis of the pass's download session; none of what it can hold applies to
-    // one (objects never carry cookies, nothing is cached, no credentials are offered), so absent and present are
+    // Brings directory into line with the manifest, downloading from contentHost only, and returns it unchanged.
+    // Call it from a thread with an event loop (the main thread); it returns at once and the pass runs on a thread of
+    // its own, so the calling thread never blocks. progress is called on the calling thread for every selected entry,
+    // and the pass waits until it has returned (or until a stop). byteProgress, when set, is called on the calling
+    // thread too, without the pass waiting; entries already in place, copied or empty download nothing and report no
+    // bytes. sessionConfiguration would be the basis of the pass's download session; none of what it can hold applies
+    // to one (objects never carry cookies, nothing is cached, no credentials are offered), so absent and present are
     // the same. Reuse sources are
     // searched in order: localDirectory (when not empty; relative to the working directory), then cachedDirectories;
     // they are only read. Every new file is written beside its target under a temporary name, verified (a
     // downloaded one while it arrives), and renamed over the target. A stop request ends the pass with NetworkError
     // Cancelled at the start of an entry, before a rename, or during a download. Other failures: NetworkError (manifest
     // and entry rules, download, a new file that does not match), FileSystemError, FileWriteError (the rename).
-    static QCoro::Task<QString> prepare(DesktopAssetManifest manifest, QString directory, QString localDirectory,
-                                        QStringList cachedDirectories, Progress progress,
+    static QCoro::Task<QString> prepare(DesktopAssetManifest manifest, QString contentHost, QString directory,
+                                        QString localDirectory, QStringList cachedDirectories, Progress progress,
                                         std::optional<SessionConfiguration> sessionConfiguration, std::stop_token token,
                                         ByteProgress byteProgress = {});
 
@@ -70,11 +70,11 @@ public:
     // event loop has stopped: a pass waiting for a progress call that loop will never make is released too.
     static void stopAllPasses();
 
-    // The content address of an entry's url: https on the content host, port absent or 443, no user name,
+    // The content address of an entry's url: https on contentHost, port absent or 443, no user name,
     // password or fragment, a path that begins with "/objects/" once its dot segments are removed ("%2e" counts as
     // a dot); a query is kept. The address comes back with that path, the one the content host is to receive.
     // Throws NetworkError BadUrl.
-    static QUrl assetURL(const QString &url);
+    static QUrl assetURL(const QString &url, const QString &contentHost);
 
     // The session of one pass (see DownloadSession): built at the start of the pass, dropped at its end.
     static std::unique_ptr<DownloadSession> downloadSession();

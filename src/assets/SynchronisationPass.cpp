@@ -69,7 +69,7 @@ QCoro::Task<void> SynchronisationPass::synchronise(const DesktopAsset &asset, qs
 {
     TaskSupport::throwIfStopped(m_arguments.token);
     AssetAcceptance::checkEntry(asset, m_seenPaths);
-    const QUrl source = DesktopAssetDownloader::assetURL(asset.url);
+    const QUrl source = DesktopAssetDownloader::assetURL(asset.url, m_arguments.contentHost);
     const QString target = QDir(m_arguments.directory).filePath(asset.path);
 
     const QString text =

@@ -19,6 +19,8 @@ public:
     struct Arguments
     {
         DesktopAssetManifest manifest;
+        // The only host objects are downloaded from.
+        QString contentHost;
         QString directory;
         // Reuse sources in the order they are searched.
         QStringList sources;

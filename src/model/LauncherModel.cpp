@@ -1,24 +1,18 @@
 // The model's state: construction, the observed members, the validity checks and the clearing steps.
 #include "model/LauncherModel.h"
 
-#include "app/LauncherRunMode.h"
 #include "locale/LauncherLocale.h"
 #include "model/GameProcess.h"
 #include "model/ModelTexts.h"
+#include "model/Preferences.h"
 #include "platform/PlatformAPI.h"
 
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTextBoundaryFinder>
 
 namespace {
 
 const QString defaultLocale = QStringLiteral("tr");
-const QString displayLanguageKey = QStringLiteral("displayLanguage");
-
-// Fixed names, so that every part of the application reads and writes the same preferences store.
-const QString preferencesOrganisation = QStringLiteral("Morvane");
-const QString preferencesApplication = QStringLiteral("Desktop");
 
 constexpr qsizetype maximumEmailCharacters = 254;
 constexpr qsizetype minimumPasswordLength = 15;
@@ -68,17 +62,20 @@ void LauncherModel::GameRelease::operator()(GameProcess *game) const
     game->release();
 }
 
-LauncherModel::ApiFactory LauncherModel::standardApiFactory()
+LauncherModel::ApiFactory LauncherModel::standardApiFactory(const LauncherSettings &settings)
 {
-    return [](const QString &locale) { return PlatformAPI::create(locale, SessionConfiguration::ephemeral()); };
+    return [origin = settings.origin, contentHost = settings.contentHost](const QString &locale) {
+        return PlatformAPI::create(locale, SessionConfiguration::ephemeral(), origin, contentHost);
+    };
 }
 
-LauncherModel::LauncherModel(ApiFactory apiFactory, QObject *parent)
-    : QObject(parent), m_message(ModelTexts::initialMessage), m_apiFactory(std::move(apiFactory))
+LauncherModel::LauncherModel(const LauncherSettings &settings, Preferences &preferences, ApiFactory apiFactory,
+                             QObject *parent)
+    : QObject(parent), m_message(ModelTexts::initialMessage), m_clientExecutable(settings.clientExecutable),
+      m_dataDirectory(settings.dataDirectory), m_preferences(preferences),
+      m_apiFactory(apiFactory ? std::move(apiFactory) : standardApiFactory(settings))
 {
-    const QVariant stored =
-        QSettings(preferencesOrganisation, preferencesApplication).value(displayLanguageKey, defaultLocale);
-    m_locale = stored.toString();
+    m_locale = m_preferences.displayLanguage().value_or(defaultLocale);
     if (!LauncherLocale::names().contains(m_locale))
         setLocale(defaultLocale);
     connect(&m_downloadRate, &DownloadRate::changed, this, &LauncherModel::changed);
@@ -95,8 +92,7 @@ template <typename T> void LauncherModel::assign(T &member, const T &value)
 void LauncherModel::setLocale(const QString &locale)
 {
     assign(m_locale, locale);
-    if (!LauncherRunMode::isProbe())
-        QSettings(preferencesOrganisation, preferencesApplication).setValue(displayLanguageKey, locale);
+    m_preferences.setDisplayLanguage(locale);
 }
 
 void LauncherModel::setAuthMode(AuthenticationMode mode)

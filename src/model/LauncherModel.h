@@ -6,6 +6,7 @@
 #include "model/SecurityTab.h"
 #include "platform/MFAEnrollment.h"
 #include "platform/PlatformAccount.h"
+#include "support/LauncherSettings.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -21,6 +22,7 @@
 
 class GameProcess;
 class PlatformAPI;
+class Preferences;
 
 // The single application model of the launcher: the form fields, the signed-in account, the status line,
 // the operation runner and the native game client. It lives on the main thread; its actions return at once
@@ -39,18 +41,22 @@ public:
     // Makes the platform client of a new web session for a display language code; may throw.
     using ApiFactory = std::function<std::shared_ptr<PlatformAPI>(const QString &locale)>;
 
-    // A PlatformAPI for the language with a fresh ephemeral session on each call.
-    static ApiFactory standardApiFactory();
+    // A PlatformAPI for the language with a fresh ephemeral session on each call, talking to the settings'
+    // origin and content host.
+    static ApiFactory standardApiFactory(const LauncherSettings &settings);
 
-    // Reads the display language from the preferences store ("tr" when none or an unknown one is stored).
-    explicit LauncherModel(ApiFactory apiFactory = standardApiFactory(), QObject *parent = nullptr);
+    // Reads the display language from preferences ("tr" when none or an unknown one is stored); preferences
+    // must outlive the model. The native client and the game data are found where settings say; without a
+    // factory the model makes standard platform clients for the settings.
+    LauncherModel(const LauncherSettings &settings, Preferences &preferences, ApiFactory apiFactory = {},
+                  QObject *parent = nullptr);
     ~LauncherModel() override;
 
     // Observed members, in declaration order.
 
     const QString &locale() const { return m_locale; }
-    // Stores the language and, unless the process runs a probe or a test harness, remembers it in the
-    // preferences. A platform client that already exists keeps its own language.
+    // Stores the language and remembers it in the preferences. A platform client that already exists keeps its
+    // own language.
     void setLocale(const QString &locale);
 
     AuthenticationMode authMode() const { return m_authMode; }
@@ -152,12 +158,6 @@ public:
     void disableMFA();
     void signOut();
 
-    // The rendering probe's prepared state for a screen ("login", "register", "account", "account-mfa",
-    // "mfa-setup", "mfa-enroll", "mfa-enabled", "mfa-recovery"). Does nothing unless the process was started
-    // with "--launcher-ui-probe"; an unknown name throws PlatformError and changes nothing. Never creates a
-    // platform client or a game.
-    void configurePreview(const QString &screen);
-
     // Whether a sign-out started by shutdown() is still talking to the platform. The application waits for
     // backgroundLogoutsEnded() before it quits, so that the web session does not stay open on the server.
     bool hasBackgroundLogout() const { return m_backgroundLogouts > 0; }
@@ -228,6 +228,9 @@ private:
     std::optional<QCoro::Task<void>> m_operationTask;
     // Stopped by shutdown(): the operation's requests end with the cancellation error.
     std::stop_source m_operationStop{std::nostopstate};
+    const QString m_clientExecutable;
+    const QString m_dataDirectory;
+    Preferences &m_preferences;
     const ApiFactory m_apiFactory;
     int m_backgroundLogouts = 0;
 };

@@ -6,7 +6,6 @@
 #include "platform/PlatformAPI.h"
 #include "platform/PlatformError.h"
 #include "platform/PlatformTexts.h"
-#include "support/BundleLocation.h"
 #include "support/FileSystemError.h"
 #include "support/NetworkError.h"
 #include "support/TaskSupport.h"
@@ -15,7 +14,6 @@
 #include <QFile>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -27,29 +25,6 @@ namespace {
 
 const QString clientArgument = QStringLiteral("-platform-stdin");
 const QString clientLogName = QStringLiteral("client.log");
-
-// A path from the environment is used as given; a relative one is taken relative to the launcher's current
-// directory (never the child's, nor a search of PATH), and an empty one counts as set.
-std::optional<QString> environmentPath(const char *name)
-{
-    if (!qEnvironmentVariableIsSet(name))
-        return std::nullopt;
-    return QDir::current().absoluteFilePath(qEnvironmentVariable(name));
-}
-
-QString clientExecutable()
-{
-    if (const auto path = environmentPath("MORVANE_CLIENT"))
-        return *path;
-    return BundleLocation::applicationRoot() + QStringLiteral("/Contents/Resources/Client/cuo");
-}
-
-QString dataDirectory()
-{
-    if (const auto path = environmentPath("MORVANE_DATA_DIRECTORY"))
-        return *path;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Morvane/Desktop");
-}
 
 // The launcher's own handle of the client log; closed whichever way the start ends (the child keeps its own).
 class LogHandle
@@ -111,8 +86,8 @@ QCoro::Task<void> LauncherModel::start(std::stop_token token)
 {
     if (!m_api || !m_account || m_running)
         throw PlatformError(PlatformTexts::signInFirst);
-    const QString executable = clientExecutable();
-    const QString directory = dataDirectory();
+    const QString executable = m_clientExecutable;
+    const QString directory = m_dataDirectory;
     const std::shared_ptr<PlatformAPI> api = m_api;
     const QPointer<LauncherModel> self(this);
 

@@ -1,6 +1,5 @@
 #include "platform/PlatformAPI.h"
 
-#include "app/LauncherEnvironment.h"
 #include "locale/LauncherLocale.h"
 #include "platform/PlatformError.h"
 #include "platform/PlatformTexts.h"
@@ -17,18 +16,15 @@ constexpr qint64 largestBody = 8 * 1024 * 1024 - 1;
 } // namespace
 
 std::shared_ptr<PlatformAPI> PlatformAPI::create(const QString &locale, const SessionConfiguration &configuration,
-                                                 const QString &origin)
+                                                 const QString &origin, const QString &contentHost)
 {
-    return std::shared_ptr<PlatformAPI>(new PlatformAPI(locale, configuration, origin));
+    return std::shared_ptr<PlatformAPI>(new PlatformAPI(locale, configuration, origin, contentHost));
 }
 
-QString PlatformAPI::defaultOrigin()
-{
-    return LauncherEnvironment::origin();
-}
-
-PlatformAPI::PlatformAPI(QString locale, const SessionConfiguration &configuration, const QString &origin)
-    : m_origin(origin, QUrl::StrictMode), m_originText(origin), m_hasCookieStore(configuration.acceptsCookies)
+PlatformAPI::PlatformAPI(QString locale, const SessionConfiguration &configuration, const QString &origin,
+                         QString contentHost)
+    : m_origin(origin, QUrl::StrictMode), m_originText(origin), m_contentHost(std::move(contentHost)),
+      m_hasCookieStore(configuration.acceptsCookies)
 {
     if (!LauncherLocale::names().contains(locale))
         throw PlatformError(QStringLiteral("Invalid display language"));

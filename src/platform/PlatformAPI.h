@@ -28,20 +28,17 @@
 class PlatformAPI : public std::enable_shared_from_this<PlatformAPI>
 {
 public:
-    // Throws PlatformError "Invalid display language" when locale is not a display language code. origin
-    // is the build's platform origin unless given.
-    static std::shared_ptr<PlatformAPI>
-    create(const QString &locale = QStringLiteral("tr"),
-           const SessionConfiguration &configuration = SessionConfiguration::ephemeral(),
-           const QString &origin = defaultOrigin());
-
-    static QString defaultOrigin();
+    // Throws PlatformError "Invalid display language" when locale is not a display language code. origin is
+    // the web platform's; game data objects are downloaded from contentHost only.
+    static std::shared_ptr<PlatformAPI> create(const QString &locale, const SessionConfiguration &configuration,
+                                               const QString &origin, const QString &contentHost);
 
     PlatformAPI(const PlatformAPI &) = delete;
     PlatformAPI &operator=(const PlatformAPI &) = delete;
 
     const QString &locale() const { return m_locale; }
     const QUrl &origin() const { return m_origin; }
+    const QString &contentHost() const { return m_contentHost; }
     HttpsSession &session() const { return *m_session; }
 
     // How long a request may wait for the platform's next bytes before it fails with NetworkError(Kind::TimedOut).
@@ -88,7 +85,7 @@ public:
     void setPackVersionSource(PackVersionSource source);
 
 private:
-    PlatformAPI(QString locale, const SessionConfiguration &configuration, const QString &origin);
+    PlatformAPI(QString locale, const SessionConfiguration &configuration, const QString &origin, QString contentHost);
 
     // The resolved URL, or NetworkError(Kind::BadUrl) when path leaves the origin.
     QUrl confine(const QString &path) const;
@@ -98,6 +95,7 @@ private:
     QString m_locale;
     QUrl m_origin;
     QString m_originText;
+    QString m_contentHost;
     std::shared_ptr<HttpsSession> m_session;
     bool m_hasCookieStore = true;
     std::chrono::milliseconds m_requestTimeout = std::chrono::seconds(20);

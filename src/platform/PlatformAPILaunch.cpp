@@ -159,9 +159,9 @@ QCoro::Task<QByteArray> PlatformAPI::launchData(QString directory, DesktopAssetD
     QStringList cachedDirectories;
     for (const QString &code : std::as_const(otherCodes))
         cachedDirectories.append(assets.filePath(code));
-    const QString gameDirectory =
-        co_await DesktopAssetDownloader::prepare(manifest, assets.filePath(m_locale), QString(), cachedDirectories,
-                                                 std::move(progress), std::nullopt, token, std::move(byteProgress));
+    const QString gameDirectory = co_await DesktopAssetDownloader::prepare(
+        manifest, m_contentHost, assets.filePath(m_locale), QString(), cachedDirectories, std::move(progress),
+        std::nullopt, token, std::move(byteProgress));
 
     const QJsonObject gameSession = co_await request(QStringLiteral("api/play"), playBody(m_locale, false), token);
     const std::optional<QString> gameSessionId = textOf(gameSession, QLatin1String("id"));

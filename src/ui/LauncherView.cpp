@@ -1,6 +1,5 @@
 #include "ui/LauncherView.h"
 
-#include "app/LauncherEnvironment.h"
 #include "locale/LauncherLocale.h"
 #include "support/BundleLocation.h"
 #include "support/InfoPlist.h"
@@ -17,8 +16,6 @@
 #include "ui/SegmentedControl.h"
 #include "ui/StatusLabel.h"
 #include "ui/UiTexts.h"
-
-#include <morvane/BuildSettings.h>
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -52,17 +49,8 @@ QFrame *divider(QWidget *parent)
 
 } // namespace
 
-LauncherViewSettings LauncherViewSettings::fromBuild()
-{
-    return {BundleLocation::applicationRoot(), LauncherEnvironment::isDevelopment(),
-            SocialLinks{QUrl(QString::fromUtf8(BuildSettings::twitterUrl)),
-                        QUrl(QString::fromUtf8(BuildSettings::instagramUrl)),
-                        QUrl(QString::fromUtf8(BuildSettings::discordUrl))}};
-}
-
-LauncherView::LauncherView(const LauncherViewSettings &settings, LauncherModel::ApiFactory apiFactory, QWidget *parent)
-    : QWidget(parent), m_model(std::move(apiFactory)), m_gold(LauncherColors::gold),
-      m_logo(readLogo(settings.bundleRoot))
+LauncherView::LauncherView(LauncherModel &model, const LauncherViewSettings &settings, QWidget *parent)
+    : QWidget(parent), m_model(model), m_gold(LauncherColors::gold), m_logo(readLogo(settings.bundleRoot))
 {
     setObjectName(QStringLiteral("launcher-view"));
     LauncherAppearance::install(BundleLocation::resourcesDirectory(settings.bundleRoot));
@@ -218,13 +206,6 @@ bool LauncherView::pressDefaultButton()
 void LauncherView::windowClosed()
 {
     m_model.shutdown();
-}
-
-void LauncherView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!std::exchange(m_shownBefore, true))
-        capturePreviewIfRequested();
 }
 
 void LauncherView::paintEvent(QPaintEvent *)

@@ -19,26 +19,22 @@ class SegmentedControl;
 class StatusLabel;
 
 // What the view takes from the build: where the bundle lies, whether it is a development build and the
-// footer's addresses. Tests vary them; the application uses fromBuild().
+// footer's addresses. The application fills it from its settings; tests vary it.
 struct LauncherViewSettings
 {
     QString bundleRoot;
     bool isDevelopment = false;
     SocialLinks links;
-
-    static LauncherViewSettings fromBuild();
 };
 
-// The window's content. It owns the launcher model for its whole life and redraws every widget from the
+// The window's content. It observes a launcher model that outlives it and redraws every widget from the
 // model after each change notification; apart from the widgets it keeps no state of its own.
 class LauncherView : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit LauncherView(const LauncherViewSettings &settings = LauncherViewSettings::fromBuild(),
-                          LauncherModel::ApiFactory apiFactory = LauncherModel::standardApiFactory(),
-                          QWidget *parent = nullptr);
+    LauncherView(LauncherModel &model, const LauncherViewSettings &settings, QWidget *parent = nullptr);
 
     LauncherModel &model() { return m_model; }
     // The bundle's logo, read once; a null image when the file is missing or is not an image.
@@ -53,12 +49,8 @@ public:
     // The window is closing: the model ends the game and the web session.
     void windowClosed();
 
-    // Starts the rendering probe when the process was started for it; called when the content first shows.
-    void capturePreviewIfRequested();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -68,7 +60,7 @@ private:
     void placeFocus(bool contentReplaced, bool focusWasInCard, QWidget *focusBefore);
     QString t(const QString &source) const { return m_model.t(source); }
 
-    LauncherModel m_model;
+    LauncherModel &m_model;
     const QColor m_gold;
     const QImage m_logo;
     LauncherHeader *m_header;
@@ -85,5 +77,4 @@ private:
     // into one more pass instead of a nested redraw.
     bool m_redrawing = false;
     bool m_redrawAgain = false;
-    bool m_shownBefore = false;
 };

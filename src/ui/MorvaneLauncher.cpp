@@ -5,9 +5,8 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-MorvaneLauncher::MorvaneLauncher(const LauncherViewSettings &settings, LauncherModel::ApiFactory apiFactory,
-                                 QWidget *parent)
-    : QWidget(parent), m_view(new LauncherView(settings, std::move(apiFactory), this))
+MorvaneLauncher::MorvaneLauncher(LauncherModel &model, const LauncherViewSettings &settings, QWidget *parent)
+    : QWidget(parent), m_view(new LauncherView(model, settings, this))
 {
     setWindowTitle(QStringLiteral("Morvane"));
     setObjectName(QStringLiteral("launcher-window"));

@@ -10,9 +10,8 @@ class MorvaneLauncher : public QWidget
     Q_OBJECT
 
 public:
-    explicit MorvaneLauncher(const LauncherViewSettings &settings = LauncherViewSettings::fromBuild(),
-                             LauncherModel::ApiFactory apiFactory = LauncherModel::standardApiFactory(),
-                             QWidget *parent = nullptr);
+    // The window observes model, which must outlive it.
+    MorvaneLauncher(LauncherModel &model, const LauncherViewSettings &settings, QWidget *parent = nullptr);
 
     LauncherView *view() const { return m_view; }
 

@@ -43,8 +43,8 @@ QCoro::Task<void> run(DesktopAssetManifest manifest, QString directory, QStringL
         };
         const QString noLocalDirectory;
         const std::stop_token neverStopped;
-        co_await DesktopAssetDownloader::prepare(std::move(manifest), directory, noLocalDirectory, sources, progress,
-                                                 std::nullopt, neverStopped);
+        co_await DesktopAssetDownloader::prepare(std::move(manifest), QStringLiteral("cdn.morvane.test"), directory,
+                                                 noLocalDirectory, sources, progress, std::nullopt, neverStopped);
         std::printf("done\n");
     } catch (const LauncherError &error) {
         std::printf("failed: %s\n", qPrintable(error.description()));

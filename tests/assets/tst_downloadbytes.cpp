@@ -127,8 +127,9 @@ private slots:
                 stop.request_stop();
         };
         const auto outcome = TaskRunner::run(DesktopAssetDownloader::prepare(
-            manifestOf({describe(QStringLiteral("tiledata.mul"), tileData)}), root.filePath(QStringLiteral("tr")),
-            QString(), {}, [](const QString &) {}, std::nullopt, stop.get_token(), byteProgress));
+            manifestOf({describe(QStringLiteral("tiledata.mul"), tileData)}), QStringLiteral("cdn.morvane.test"),
+            root.filePath(QStringLiteral("tr")), QString(), {}, [](const QString &) {}, std::nullopt, stop.get_token(),
+            byteProgress));
         QVERIFY2(stop.stop_requested(), "the bytes that arrived before the stall were never reported");
         QVERIFY(!outcome.succeeded());
         QCOMPARE(reported.last().written, arrived);
@@ -168,8 +169,9 @@ private slots:
             QVERIFY(!seen.isEmpty());
             seen.last().second.append(bytes);
         };
-        const auto outcome = TaskRunner::run(DesktopAssetDownloader::prepare(manifestOf(entries), tr, QString(), {en},
-                                                                             progress, std::nullopt, {}, byteProgress));
+        const auto outcome =
+            TaskRunner::run(DesktopAssetDownloader::prepare(manifestOf(entries), QStringLiteral("cdn.morvane.test"), tr,
+                                                            QString(), {en}, progress, std::nullopt, {}, byteProgress));
         QVERIFY(outcome.succeeded());
         QCOMPARE(seen.size(), entries.size());
 

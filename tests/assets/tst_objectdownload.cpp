@@ -19,6 +19,7 @@ Q_DECLARE_METATYPE(ScriptedAnswer)
 
 namespace {
 
+const QString contentHost = QStringLiteral("cdn.morvane.test");
 const QByteArray objectPath = "/objects/9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
 
 ScriptedAnswer respond(int status, QByteArray body, QList<std::pair<QByteArray, QByteArray>> headers = {})
@@ -104,12 +105,39 @@ private slots:
         QFETCH(QString, url);
         QFETCH(bool, accepted);
         try {
-            const QUrl parsed = DesktopAssetDownloader::assetURL(url);
+            const QUrl parsed = DesktopAssetDownloader::assetURL(url, contentHost);
             QVERIFY(accepted);
             QCOMPARE(parsed.toString(QUrl::FullyEncoded), url);
         } catch (const NetworkError &error) {
             QVERIFY(!accepted);
             QCOMPARE(error.kind(), Kind::BadUrl);
+        }
+    }
+
+    // The host is the one the caller names, not one the downloader knows of itself.
+    void contentHostIsTheOneGiven_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("accepted");
+        const QString object = QString::fromLatin1(objectPath);
+        QTest::newRow("another build's host") << "https://cdn.example" + object << "cdn.example" << true;
+        QTest::newRow("this test's host refused there")
+            << "https://cdn.morvane.test" + object << "cdn.example" << false;
+        QTest::newRow("none given") << "https://cdn.morvane.test" + object << "" << false;
+    }
+
+    void contentHostIsTheOneGiven()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, host);
+        QFETCH(bool, accepted);
+        try {
+            QCOMPARE(DesktopAssetDownloader::assetURL(url, host).host(), host);
+            QVERIFY(accepted);
+        } catch (const NetworkError &error) {
+            QVERIFY(!accepted);
+            QCOMPARE(error.kind(), Kind::BadURL);
         }
     }
 
@@ -134,7 +162,7 @@ private slots:
         QFETCH(QString, url);
         QFETCH(QString, returned);
         try {
-            QCOMPARE(DesktopAssetDownloader::assetURL(url).toString(QUrl::FullyEncoded), returned);
+            QCOMPARE(DesktopAssetDownloader::assetURL(url, contentHost).toString(QUrl::FullyEncoded), returned);
         } catch (const NetworkError &) {
             QFAIL("refused");
         }
@@ -156,7 +184,8 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QByteArray, target);
         cdn().setScript([](const RecordedRequest &) { return respond(200, "test"); });
-        const QUrl source = DesktopAssetDownloader::assetURL(QStringLiteral("https://cdn.morvane.test") + path);
+        const QUrl source =
+            DesktopAssetDownloader::assetURL(QStringLiteral("https://cdn.morvane.test") + path, contentHost);
         QVERIFY(
             TaskRunner::run(DesktopAssetDownloader::download(source, *m_session, destination(), 4, {})).succeeded());
         QCOMPARE(cdn().requests().size(), 1);

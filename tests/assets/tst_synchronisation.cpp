@@ -72,9 +72,9 @@ class TestSynchronisation : public QObject
             QCOMPARE(QThread::currentThread(), thread());
             m_progress.append(text);
         };
-        return TaskRunner::run(DesktopAssetDownloader::prepare(manifest, language("tr"), localDirectory,
-                                                               {language("en"), language("ru")}, progress, std::nullopt,
-                                                               std::move(token)));
+        return TaskRunner::run(DesktopAssetDownloader::prepare(
+            manifest, QStringLiteral("cdn.morvane.test"), language("tr"), localDirectory,
+            {language("en"), language("ru")}, progress, std::nullopt, std::move(token)));
     }
 
     static QStringList progressTexts(const QList<DesktopAsset> &entries, qsizetype total)

@@ -117,8 +117,9 @@ class TestSynchronisationKill : public QObject
 
     void finishWithASecondPass(const QList<DesktopAsset> &entries)
     {
-        const auto outcome = TaskRunner::run(DesktopAssetDownloader::prepare(
-            manifestOf(entries), language("tr"), QString(), {language("en")}, {}, std::nullopt, {}));
+        const auto outcome = TaskRunner::run(
+            DesktopAssetDownloader::prepare(manifestOf(entries), QStringLiteral("cdn.morvane.test"), language("tr"),
+                                            QString(), {language("en")}, {}, std::nullopt, {}));
         QVERIFY(outcome.succeeded());
         bool ok = false;
         QCOMPARE(checkEveryPath(language("tr"), entries, QList<QByteArray>(entries.size()), ok), entries.size());

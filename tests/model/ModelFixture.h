@@ -2,31 +2,27 @@
 
 #include "TestNetwork.h"
 #include "model/LauncherModel.h"
+#include "model/MemoryPreferences.h"
 #include "platform/PlatformAPI.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
-// What the model tests against the scripted platform share: an isolated preferences store, the local test
-// network, a factory that keeps every client it made, and a signed-in model.
+// What the model tests against the scripted platform share: preferences in memory, the local test network, a
+// factory that keeps every client it made, and a signed-in model.
 class ModelFixture
 {
 public:
     static inline const QString userId = QStringLiteral("3f2b8c1e-9a4d-4e7b-8c21-5d6e7f809a1b");
     static constexpr int operationDeadline = 20000;
 
-    ModelFixture()
-    {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_preferences.path());
-        m_network = std::make_unique<TestNetwork>();
-    }
+    ModelFixture() { m_network = std::make_unique<TestNetwork>(); }
 
-    bool isValid() const { return m_preferences.isValid() && m_network->isValid(); }
+    bool isValid() const { return m_network->isValid(); }
     QString error() const { return m_network->error(); }
 
     ScriptedServer &platform() { return m_network->platform(); }
@@ -36,12 +32,16 @@ public:
     QList<std::shared_ptr<PlatformAPI>> clients;
     // Given to every client the factory makes, when set.
     PlatformAPI::PackVersionSource packVersions;
+    // What the models the fixture makes are given; tests set the client and data paths.
+    LauncherSettings settings;
+    MemoryPreferences preferences;
 
     LauncherModel::ApiFactory factory()
     {
         return [this](const QString &locale) {
             auto api = PlatformAPI::create(locale, SessionConfiguration::ephemeral(),
-                                           QStringLiteral("https://platform.morvane.test"));
+                                           QStringLiteral("https://platform.morvane.test"),
+                                           QStringLiteral("cdn.morvane.test"));
             if (packVersions)
                 api->setPackVersionSource(packVersions);
             clients.append(api);
@@ -49,7 +49,10 @@ public:
         };
     }
 
-    std::unique_ptr<LauncherModel> makeModel() { return std::make_unique<LauncherModel>(factory()); }
+    std::unique_ptr<LauncherModel> makeModel()
+    {
+        return std::make_unique<LauncherModel>(settings, preferences, factory());
+    }
 
     static QByteArray session(bool mfaEnabled = false, const QString &csrf = QStringLiteral("csrf-1"))
     {
@@ -98,6 +101,5 @@ public:
     }
 
 private:
-    QTemporaryDir m_preferences;
     std::unique_ptr<TestNetwork> m_network;
 };

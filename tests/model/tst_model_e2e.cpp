@@ -1,13 +1,15 @@
 // The model against the development platform and the stand-in native client, with the model's own client
-// factory, client path and data directory: the account's whole life, then a game start and the shutdown.
+// factory, the bundle's client and a per-user data directory: the account's whole life, then a game start and the
+// shutdown.
 #include "AuthenticatorApp.h"
 #include "DevPlatformNetwork.h"
 #include "DevPlatformProcess.h"
 #include "model/GameProcess.h"
 #include "model/LauncherModel.h"
+#include "model/MemoryPreferences.h"
+#include "support/BundleLocation.h"
 
 #include <QFile>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,27 +37,30 @@ class TestModelEndToEnd : public QObject
 
     DevPlatformProcess m_platform;
     QTemporaryDir m_home;
+    LauncherSettings m_settings;
+    MemoryPreferences m_preferences;
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_home.filePath(QStringLiteral("config")));
         QVERIFY2(m_platform.start(), qPrintable(m_platform.error()));
         QVERIFY(DevPlatformNetwork::useInThisProcess(m_platform));
         // What the stand-in client inherits to reach the platform.
         DevPlatformNetwork::handToChildren(m_platform);
-        // The model's own paths: the bundle's client and the per-user data folder below this home.
-        qunsetenv("MORVANE_CLIENT");
-        qunsetenv("MORVANE_DATA_DIRECTORY");
-        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("share")).toUtf8());
+        // The development build's origin and content host, the bundle's client and a data folder below this home.
+        m_settings.origin = QStringLiteral("https://platform.morvane.test");
+        m_settings.contentHost = QStringLiteral("cdn.morvane.test");
+        m_settings.clientExecutable =
+            BundleLocation::applicationRoot() + QStringLiteral("/Contents/Resources/Client/cuo");
+        m_settings.dataDirectory = m_home.filePath(QStringLiteral("share/Morvane/Desktop"));
     }
 
     void accountLife()
     {
         const QString firstPassword = QStringLiteral("correct horse battery 1");
         const QString password = QStringLiteral("correct horse battery 2");
-        LauncherModel model;
+        LauncherModel model(m_settings, m_preferences);
 
         model.setAuthMode(AuthenticationMode::Register);
         model.setUsername(QStringLiteral("model_player"));
@@ -111,7 +116,7 @@ private slots:
     {
         const QString marker = m_home.filePath(QStringLiteral("character-screen"));
         qputenv("CLASSICUO_PLATFORM_PROBE", marker.toUtf8());
-        LauncherModel model;
+        LauncherModel model(m_settings, m_preferences);
         model.setIdentity(QStringLiteral("demo"));
         model.setPassword(QStringLiteral("morvane-demo-2026"));
         QCOMPARE(perform(model, &LauncherModel::signIn), QString());

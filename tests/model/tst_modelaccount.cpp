@@ -158,9 +158,10 @@ private slots:
 
     void factoryFailureKeepsTheForm()
     {
-        LauncherModel model([](const QString &) -> std::shared_ptr<PlatformAPI> {
-            throw PlatformError(QStringLiteral("Invalid display language"));
-        });
+        LauncherModel model(m_fixture->settings, m_fixture->preferences,
+                            [](const QString &) -> std::shared_ptr<PlatformAPI> {
+                                throw PlatformError(QStringLiteral("Invalid display language"));
+                            });
         model.setIdentity(QStringLiteral("ayse"));
         model.setPassword(QStringLiteral("secret"));
         model.setCode(QStringLiteral("123456"));

@@ -1,8 +1,7 @@
 #include "model/LauncherModel.h"
+#include "model/MemoryPreferences.h"
 
-#include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -28,15 +27,11 @@ class TestModelFields : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_preferences;
+    // No test here reaches the platform or starts the game: the settings stay empty.
+    const LauncherSettings m_settings;
+    MemoryPreferences m_preferences;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_preferences.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_preferences.path());
-    }
-
     void rawValues()
     {
         QCOMPARE(rawValue(AuthenticationMode::SignIn), QStringLiteral("signIn"));
@@ -54,7 +49,7 @@ private slots:
 
     void initialState()
     {
-        const LauncherModel model;
+        const LauncherModel model(m_settings, m_preferences);
         QCOMPARE(model.authMode(), AuthenticationMode::SignIn);
         QCOMPARE(model.securityTab(), SecurityTab::Password);
         QCOMPARE(model.message(),
@@ -66,7 +61,7 @@ private slots:
 
     void everyAssignmentNotifies()
     {
-        LauncherModel model;
+        LauncherModel model(m_settings, m_preferences);
         QSignalSpy changed(&model, &LauncherModel::changed);
         model.setIdentity(QStringLiteral("ayse"));
         model.setIdentity(QStringLiteral("ayse"));
@@ -103,7 +98,7 @@ private slots:
         QFETCH(QString, identity);
         QFETCH(QString, password);
         QFETCH(bool, valid);
-        LauncherModel model;
+        LauncherModel model(m_settings, m_preferences);
         model.setIdentity(identity);
         model.setPassword(password);
         QCOMPARE(model.canAuthenticate(), valid);
@@ -172,7 +167,7 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, confirmation);
         QFETCH(bool, valid);
-        LauncherModel model;
+        LauncherModel model(m_settings, m_preferences);
         model.setAuthMode(AuthenticationMode::Register);
         model.setUsername(username);
         model.setEmail(email);
@@ -212,7 +207,7 @@ private slots:
         QFETCH(QString, code);
         QFETCH(int, mfa);
         QFETCH(bool, valid);
-        LauncherModel model;
+        LauncherModel model(m_settings, m_preferences);
         if (mfa >= 0)
             model.setAccount(PlatformAccount{QStringLiteral("id"), {}, {}, {}, mfa == 1});
         model.setCurrentPassword(current);
@@ -224,7 +219,7 @@ private slots:
 
     void clearAccountKeepsTheForm()
     {
-        LauncherModel model;
+        LauncherModel model(m_settings, m_preferences);
         model.setAuthMode(AuthenticationMode::Register);
         model.setSecurityTab(SecurityTab::MFA);
         const QString text = QStringLiteral("t");

@@ -181,8 +181,8 @@ private slots:
         m_client = m_root->filePath(QStringLiteral("client.sh"));
         QVERIFY(write(m_client, clientScript));
         QVERIFY(QFile::setPermissions(m_client, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        qputenv("MORVANE_CLIENT", m_client.toUtf8());
-        qputenv("MORVANE_DATA_DIRECTORY", data().toUtf8());
+        m_fixture->settings.clientExecutable = m_client;
+        m_fixture->settings.dataDirectory = data();
         qputenv("MODEL_TEST_RECORD", m_root->filePath(QStringLiteral("record")).toUtf8());
         qputenv("MODEL_TEST_INHERITED", "from the launcher");
         m_transportKey = QStringLiteral("key-9");
@@ -255,22 +255,6 @@ private slots:
         QVERIFY(QJsonDocument::fromJson(read(record("input"))).isObject());
     }
 
-    void relativePathsAreTakenFromTheCurrentDirectory()
-    {
-        auto model = readyModel("exit");
-        QVERIFY(model);
-        const QString previous = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(m_root->path()));
-        qputenv("MORVANE_CLIENT", "client.sh");
-        qputenv("MORVANE_DATA_DIRECTORY", "relative/data");
-        model->launch();
-        const bool closed = waitForMessage(*model, gameClosed);
-        QDir::setCurrent(previous);
-        QVERIFY2(closed, qPrintable(model->message()));
-        QCOMPARE(QString::fromUtf8(read(record("directory")).trimmed()),
-                 QDir(m_root->filePath("relative/data/" + ModelFixture::userId)).canonicalPath());
-    }
-
     void progressStandsBehindTheTranslatedWorkingText()
     {
         auto model = readyModel("exit", QStringLiteral("en"));
@@ -296,9 +280,9 @@ private slots:
 
     void missingExecutable()
     {
+        m_fixture->settings.clientExecutable = m_root->filePath(QStringLiteral("no-such-client"));
         auto model = readyModel("exit");
         QVERIFY(model);
-        qputenv("MORVANE_CLIENT", m_root->filePath(QStringLiteral("no-such-client")).toUtf8());
         model->launch();
         QVERIFY(ModelFixture::waitIdle(*model));
         QVERIFY(model->failed());

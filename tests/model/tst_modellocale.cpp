@@ -1,80 +1,52 @@
-// Built twice: as a player's process and, with MORVANE_AS_PROBE, as a process that runs a probe, where the
-// display language is shown but never stored.
-#include "app/LauncherRunMode.h"
+// The display language the model starts with and remembers, through the preferences it is given.
 #include "model/LauncherModel.h"
+#include "model/MemoryPreferences.h"
 
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
-
-#ifdef MORVANE_AS_PROBE
-constexpr bool asProbe = true;
-#else
-constexpr bool asProbe = false;
-#endif
 
 class TestModelLocale : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_preferences;
-
-    static QVariant stored()
-    {
-        return QSettings(QStringLiteral("Morvane"), QStringLiteral("Desktop")).value("displayLanguage");
-    }
+    const LauncherSettings m_settings;
 
 private slots:
-    void initTestCase()
+    void startingLanguage_data()
     {
-        QVERIFY(m_preferences.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_preferences.path());
-        QCOMPARE(LauncherRunMode::isProbe(), asProbe);
+        QTest::addColumn<std::optional<QString>>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<std::optional<QString>>("storedAfter");
+        const std::optional<QString> none;
+        QTest::newRow("nothing stored shows Turkish") << none << "tr" << none;
+        QTest::newRow("known language is kept") << std::optional<QString>("ru") << "ru" << std::optional<QString>("ru");
+        QTest::newRow("unknown language is replaced")
+            << std::optional<QString>("de") << "tr" << std::optional<QString>("tr");
+        QTest::newRow("letter case counts") << std::optional<QString>("EN") << "tr" << std::optional<QString>("tr");
     }
 
-    void init() { QSettings(QStringLiteral("Morvane"), QStringLiteral("Desktop")).clear(); }
-
-    void nothingStoredShowsTurkish()
+    void startingLanguage()
     {
-        const LauncherModel model;
-        QCOMPARE(model.locale(), QStringLiteral("tr"));
-        QVERIFY(!stored().isValid());
-    }
-
-    void knownLanguageIsKept()
-    {
-        QSettings(QStringLiteral("Morvane"), QStringLiteral("Desktop")).setValue("displayLanguage", "ru");
-        const LauncherModel model;
-        QCOMPARE(model.locale(), QStringLiteral("ru"));
-    }
-
-    void unknownLanguageIsReplaced()
-    {
-        QSettings(QStringLiteral("Morvane"), QStringLiteral("Desktop")).setValue("displayLanguage", "de");
-        const LauncherModel model;
-        QCOMPARE(model.locale(), QStringLiteral("tr"));
-        QCOMPARE(stored().toString(), asProbe ? QStringLiteral("de") : QStringLiteral("tr"));
+        QFETCH(std::optional<QString>, stored);
+        QFETCH(QString, shown);
+        QFETCH(std::optional<QString>, storedAfter);
+        MemoryPreferences preferences(stored);
+        const LauncherModel model(m_settings, preferences);
+        QCOMPARE(model.locale(), shown);
+        QCOMPARE(preferences.displayLanguage(), storedAfter);
     }
 
     void choiceIsRemembered()
     {
-        LauncherModel model;
+        MemoryPreferences preferences;
+        LauncherModel model(m_settings, preferences);
         model.setLocale(QStringLiteral("en"));
         QCOMPARE(model.locale(), QStringLiteral("en"));
-        if (asProbe)
-            QVERIFY(!stored().isValid());
-        else
-            QCOMPARE(stored().toString(), QStringLiteral("en"));
+        QCOMPARE(preferences.displayLanguage(), std::optional<QString>(QStringLiteral("en")));
+
+        const LauncherModel later(m_settings, preferences);
+        QCOMPARE(later.locale(), QStringLiteral("en"));
     }
 };
 
-int main(int argc, char **argv)
-{
-    if (asProbe)
-        LauncherRunMode::recordArguments({QStringLiteral("tst_modellocale"), QStringLiteral("--probe")});
-    QCoreApplication app(argc, argv);
-    TestModelLocale test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+QTEST_GUILESS_MAIN(TestModelLocale)
 #include "tst_modellocale.moc"

@@ -115,13 +115,15 @@ private slots:
         QFETCH(QByteArray, endpoint);
         QFETCH(Fault, fault);
         // The model holds the only reference to each client, as in the window: the failure path drops it.
-        auto model = std::make_unique<LauncherModel>([](const QString &locale) {
-            auto api = PlatformAPI::create(locale, SessionConfiguration::ephemeral(),
-                                           QStringLiteral("https://platform.morvane.test"));
-            // Long enough for a loaded machine, short enough for a table of silent servers.
-            api->setRequestTimeout(1500ms);
-            return api;
-        });
+        auto model =
+            std::make_unique<LauncherModel>(m_fixture->settings, m_fixture->preferences, [](const QString &locale) {
+                auto api = PlatformAPI::create(locale, SessionConfiguration::ephemeral(),
+                                               QStringLiteral("https://platform.morvane.test"),
+                                               QStringLiteral("cdn.morvane.test"));
+                // Long enough for a loaded machine, short enough for a table of silent servers.
+                api->setRequestTimeout(1500ms);
+                return api;
+            });
         const bool signedInFirst = action != Action::SignIn && action != Action::Register;
         if (signedInFirst)
             QVERIFY(m_fixture->signIn(*model, action == Action::DisableMFA));

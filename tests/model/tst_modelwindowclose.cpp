@@ -1,6 +1,7 @@
 // Closing the window while signed in: the application ends only after the platform has heard the sign-out,
 // even though closing the last window would otherwise end it at once.
 #include "ModelFixture.h"
+#include "support/BundleLocation.h"
 #include "ui/MorvaneLauncher.h"
 
 #include <QApplication>
@@ -15,9 +16,10 @@ private slots:
     {
         ModelFixture fixture;
         QVERIFY2(fixture.isValid(), qPrintable(fixture.error()));
-        MorvaneLauncher window(LauncherViewSettings::fromBuild(), fixture.factory());
+        const std::unique_ptr<LauncherModel> observed = fixture.makeModel();
+        LauncherModel &model = *observed;
+        MorvaneLauncher window(model, {BundleLocation::applicationRoot(), true, {}});
         window.show();
-        LauncherModel &model = window.view()->model();
         QVERIFY(fixture.signIn(model));
         fixture.platform().answer("/api/logout", ScriptedAnswer::json(200, "{}"));
 

@@ -228,7 +228,7 @@ class TestLaunchData : public QObject
     void signIn(const QString &origin, std::optional<QString> packVersion = QStringLiteral("7"),
                 SessionConfiguration configuration = SessionConfiguration::ephemeral())
     {
-        m_api = PlatformAPI::create(QStringLiteral("tr"), configuration, origin);
+        m_api = PlatformAPI::create(QStringLiteral("tr"), configuration, origin, QStringLiteral("cdn.morvane.test"));
         m_api->setPackVersionSource([packVersion](const QString &code) {
             return code == u"tr" ? packVersion : std::optional<QString>(QStringLiteral("other"));
         });
@@ -331,7 +331,8 @@ private slots:
                                    ? QStringLiteral("https://platform.morvane.test/")
                                    : QStringLiteral("https://platform.morvane.test");
         if (fault == Fault::NoAccount) {
-            m_api = PlatformAPI::create(QStringLiteral("tr"), SessionConfiguration::ephemeral(), origin);
+            m_api = PlatformAPI::create(QStringLiteral("tr"), SessionConfiguration::ephemeral(), origin,
+                                        QStringLiteral("cdn.morvane.test"));
             m_api->setCsrf(QStringLiteral("csrf-1"));
         } else {
             std::optional<QString> packVersion = QStringLiteral("7");

@@ -42,8 +42,9 @@ private slots:
 
     void clientReachesItsCharacterScreen()
     {
-        auto api = PlatformAPI::create(QStringLiteral("ru"), SessionConfiguration::ephemeral(),
-                                       QStringLiteral("https://platform.morvane.test"));
+        auto api =
+            PlatformAPI::create(QStringLiteral("ru"), SessionConfiguration::ephemeral(),
+                                QStringLiteral("https://platform.morvane.test"), QStringLiteral("cdn.morvane.test"));
         // The packs of the bundle this build assembles; the test executable does not live in one.
         api->setPackVersionSource(
             [](const QString &code) { return LocalePacks::version(QStringLiteral(MORVANE_BUNDLE_DIR), code); });

@@ -22,7 +22,7 @@ template <typename T> QString failure(const TaskRunner::Outcome<T> &outcome)
 std::shared_ptr<PlatformAPI> newClient()
 {
     return PlatformAPI::create(QStringLiteral("tr"), SessionConfiguration::ephemeral(),
-                               QStringLiteral("https://platform.morvane.test"));
+                               QStringLiteral("https://platform.morvane.test"), QStringLiteral("cdn.morvane.test"));
 }
 
 } // namespace

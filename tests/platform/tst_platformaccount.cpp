@@ -83,8 +83,9 @@ private slots:
     void init()
     {
         m_network->reset();
-        m_api = PlatformAPI::create(QStringLiteral("ru"), SessionConfiguration::ephemeral(),
-                                    QStringLiteral("https://platform.morvane.test"));
+        m_api =
+            PlatformAPI::create(QStringLiteral("ru"), SessionConfiguration::ephemeral(),
+                                QStringLiteral("https://platform.morvane.test"), QStringLiteral("cdn.morvane.test"));
     }
 
     void cleanupTestCase() { m_network.reset(); }

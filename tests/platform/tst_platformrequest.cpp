@@ -56,8 +56,9 @@ private slots:
     void init()
     {
         m_network->reset();
-        m_api = PlatformAPI::create(QStringLiteral("en"), SessionConfiguration::ephemeral(),
-                                    QStringLiteral("https://platform.morvane.test"));
+        m_api =
+            PlatformAPI::create(QStringLiteral("en"), SessionConfiguration::ephemeral(),
+                                QStringLiteral("https://platform.morvane.test"), QStringLiteral("cdn.morvane.test"));
     }
 
     void cleanupTestCase() { m_network.reset(); }
@@ -79,10 +80,12 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(bool, valid);
         try {
-            const auto api = PlatformAPI::create(locale);
+            const auto api = PlatformAPI::create(locale, SessionConfiguration::ephemeral(),
+                                                 QStringLiteral("https://play.example"), QStringLiteral("cdn.example"));
             QVERIFY(valid);
             QCOMPARE(api->locale(), locale);
-            QCOMPARE(api->origin(), QUrl(PlatformAPI::defaultOrigin()));
+            QCOMPARE(api->origin(), QUrl(QStringLiteral("https://play.example")));
+            QCOMPARE(api->contentHost(), QStringLiteral("cdn.example"));
             QVERIFY(api->csrf().isEmpty() && api->gameID().isEmpty() && api->userID().isEmpty());
             QVERIFY(!api->account());
         } catch (const PlatformError &error) {
@@ -117,7 +120,8 @@ private slots:
         QFETCH(QString, origin);
         QFETCH(QString, path);
         QFETCH(QByteArray, target);
-        m_api = PlatformAPI::create(QStringLiteral("tr"), SessionConfiguration::ephemeral(), origin);
+        m_api = PlatformAPI::create(QStringLiteral("tr"), SessionConfiguration::ephemeral(), origin,
+                                    QStringLiteral("cdn.morvane.test"));
         platform().setScript([](const RecordedRequest &) { return ScriptedAnswer::json(200, "{}"); });
         QVERIFY(post(path, {}).succeeded());
         QCOMPARE(platform().requests().size(), 1);
@@ -402,8 +406,9 @@ private slots:
 
         QVERIFY(post(QStringLiteral("api/login"), {}).succeeded());
         QVERIFY(get(QStringLiteral("api/session")).succeeded());
-        const auto other = PlatformAPI::create(QStringLiteral("en"), SessionConfiguration::ephemeral(),
-                                               QStringLiteral("https://platform.morvane.test"));
+        const auto other =
+            PlatformAPI::create(QStringLiteral("en"), SessionConfiguration::ephemeral(),
+                                QStringLiteral("https://platform.morvane.test"), QStringLiteral("cdn.morvane.test"));
         QVERIFY(TaskRunner::run(other->request(QStringLiteral("api/session"))).succeeded());
 
         const auto &requests = platform().requests();

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "TestWindow.h"
 #include "model/LauncherModel.h"
 #include "platform/PlatformError.h"
+#include "support/BundleLocation.h"
 #include "ui/LauncherView.h"
 #include "ui/MorvaneLauncher.h"
 #include "ui/SegmentedControl.h"
@@ -10,22 +12,18 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
-// What the window tests share: an isolated preferences store, a window built from the test bundle (whose
+// What the window tests share: preferences in memory, a window built from the test bundle (whose
 // Resources are the real bundle's), and a platform factory that only counts: a submitted form fails at once
 // with "offline" and nothing reaches a network.
 class WindowFixture
 {
 public:
     static inline const QString offline = QStringLiteral("offline");
-
-    WindowFixture() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_preferences.path()); }
 
     int factoryCalls = 0;
 
@@ -37,16 +35,18 @@ public:
         };
     }
 
+    // The test bundle, with the social links of the development build.
     static LauncherViewSettings settings(bool isDevelopment = true)
     {
-        LauncherViewSettings result = LauncherViewSettings::fromBuild();
-        result.isDevelopment = isDevelopment;
-        return result;
+        return {BundleLocation::applicationRoot(), isDevelopment,
+                SocialLinks{QUrl(QStringLiteral("https://x.com/daduzedadu")),
+                            QUrl(QStringLiteral("https://www.instagram.com/daduzedadu")),
+                            QUrl(QStringLiteral("https://discord.gg/morvane"))}};
     }
 
     std::unique_ptr<MorvaneLauncher> makeWindow(const LauncherViewSettings &viewSettings = settings())
     {
-        auto window = std::make_unique<MorvaneLauncher>(viewSettings, countingFactory());
+        auto window = std::make_unique<TestWindow>(viewSettings, LauncherSettings(), countingFactory());
         window->view()->model().setLocale(QStringLiteral("tr"));
         window->show();
         return window;
@@ -112,5 +112,4 @@ public:
     }
 
 private:
-    QTemporaryDir m_preferences;
 };

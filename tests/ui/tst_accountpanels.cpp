@@ -1,7 +1,7 @@
 // The signed-in side of the card on the offscreen platform: account panel, password panel and the three views
 // of the two-step verification panel, driven through widgets found by their automation identifiers.
-#include "QrImage.h"
 #include "WindowFixture.h"
+#include "support/QrCodeImage.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FittedImage.h"
 #include "ui/LauncherColors.h"
@@ -9,6 +9,7 @@
 #include "ui/SelectableText.h"
 #include "ui/UiTexts.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QGridLayout>
@@ -30,8 +31,10 @@ MFAEnrollment enrollment(const QByteArray &qr = {})
 {
     QByteArray bytes = qr;
     if (bytes.isNull()) {
-        const QString uri = QrImage::pngDataUri(otpauth);
-        bytes = QByteArray::fromBase64(uri.mid(uri.indexOf(u',') + 1).toLatin1());
+        // A PNG, as the platform sends it.
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QrCodeImage::render(otpauth.toUtf8(), 8).save(&buffer, "PNG");
     }
     return {QStringLiteral("QXRT7NVBMW3KLZSA"), bytes};
 }

@@ -3,6 +3,7 @@
 // byte members empty once the operation has ended.
 #include "AssetFixture.h"
 #include "ModelFixture.h"
+#include "WindowFixture.h"
 #include "locale/LauncherLocale.h"
 #include "ui/BusyIndicator.h"
 #include "ui/DownloadIndicator.h"
@@ -72,8 +73,8 @@ class TestDownloadStatus : public QObject
     // A signed-in window whose status row is looked at after every redraw.
     std::unique_ptr<MorvaneLauncher> signedInWindow(QList<RowState> &states)
     {
-        LauncherViewSettings settings = LauncherViewSettings::fromBuild();
-        auto window = std::make_unique<MorvaneLauncher>(settings, m_fixture->factory());
+        auto window =
+            std::make_unique<TestWindow>(WindowFixture::settings(), m_fixture->settings, m_fixture->factory());
         LauncherModel &model = window->view()->model();
         model.setLocale(QStringLiteral("tr"));
         window->show();
@@ -113,7 +114,7 @@ private slots:
     {
         m_fixture->network().reset();
         m_data = std::make_unique<QTemporaryDir>();
-        qputenv("MORVANE_DATA_DIRECTORY", m_data->path().toUtf8());
+        m_fixture->settings.dataDirectory = m_data->path();
     }
 
     void cleanupTestCase() { m_fixture.reset(); }

@@ -30,6 +30,7 @@ class TestLauncherEndToEnd : public QObject
 
     DevPlatformProcess m_platform;
     QTemporaryDir m_data;
+    LauncherSettings m_settings;
     WindowFixture m_fixture;
 
     QWidget *find(QWidget *window, const char *id) { return WindowFixture::find(window, QString::fromLatin1(id)); }
@@ -60,12 +61,16 @@ private slots:
         QVERIFY(DevPlatformNetwork::useInThisProcess(m_platform));
         // What the started client inherits: the way to the platform's transport, and where the data goes.
         DevPlatformNetwork::handToChildren(m_platform);
-        qputenv("MORVANE_DATA_DIRECTORY", m_data.path().toUtf8());
+        m_settings.origin = QStringLiteral("https://platform.morvane.test");
+        m_settings.contentHost = QStringLiteral("cdn.morvane.test");
+        m_settings.clientExecutable =
+            BundleLocation::applicationRoot() + QStringLiteral("/Contents/Resources/Client/cuo");
+        m_settings.dataDirectory = m_data.path();
     }
 
     void playerGoesThroughTheWholeWindow()
     {
-        auto window = std::make_unique<MorvaneLauncher>(WindowFixture::settings(), LauncherModel::standardApiFactory());
+        auto window = std::make_unique<TestWindow>(WindowFixture::settings(), m_settings);
         window->show();
         QWidget *w = window.get();
 

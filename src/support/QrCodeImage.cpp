@@ -1,4 +1,4 @@
-#include "model/QrCodeImage.h"
+#include "support/QrCodeImage.h"
 
 #include <qrencode.h>
 

@@ -1,13 +1,14 @@
-#include "ui/PreviewCapture.h"
+#include "probes/PreviewCapture.h"
 
-#include "app/CommandLine.h"
 #include "locale/LauncherLocale.h"
-#include "platform/PlatformError.h"
+#include "model/LauncherModel.h"
+#include "probes/PreviewFixtures.h"
+#include "probes/ProbeError.h"
+#include "probes/ProbeOutput.h"
 #include "support/BundleLocation.h"
 #include "support/FileSystemError.h"
 #include "support/FileWriteError.h"
 #include "support/InfoPlist.h"
-#include "support/ProbeOutput.h"
 #include "support/TaskSupport.h"
 #include "ui/LauncherView.h"
 #include "ui/SegmentedControl.h"
@@ -32,11 +33,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char *const imagePathVariable = "MORVANE_LAUNCHER_UI_PROBE";
-const char *const languageVariable = "MORVANE_DISPLAY_LANGUAGE";
-const char *const screenVariable = "MORVANE_LAUNCHER_SCREEN";
-const QString defaultScreen = QStringLiteral("login");
 const QString windowTitle = QStringLiteral("Morvane");
+const QString selectorId = QStringLiteral("display-language");
 const QString iconFile = QStringLiteral("Morvane.icns");
 
 // Long enough for the window to show the state the fixtures set.
@@ -54,13 +52,12 @@ const QString sessionCreated = QStringLiteral("UI preview created an authenticat
 const QStringList selectorLabels{QStringLiteral("English"), QStringLiteral("Türkçe"), QStringLiteral("Русский")};
 const QStringList selectorCodes{QStringLiteral("en"), QStringLiteral("tr"), QStringLiteral("ru")};
 
-void checkBundledImages(const QImage &logo)
+void checkBundledImages(const QImage &logo, const QString &root)
 {
-    const QString root = BundleLocation::applicationRoot();
     const auto infoPlist = InfoPlist::read(BundleLocation::infoPlistPath(root));
     const QImage icon = QImageReader(BundleLocation::resourcesDirectory(root) + QLatin1Char('/') + iconFile).read();
     if (logo.isNull() || InfoPlist::text(infoPlist, QStringLiteral("CFBundleIconFile")) != iconFile || icon.isNull())
-        throw PlatformError(bundledImagesMissing);
+        throw ProbeError(bundledImagesMissing);
 }
 
 // The first visible top-level window titled "Morvane", in the order the application lists its windows.
@@ -76,7 +73,7 @@ QWidget *launcherWindow()
         }
         break;
     }
-    throw PlatformError(windowNotVisible);
+    throw ProbeError(windowNotVisible);
 }
 
 void settle(QWidget *content)
@@ -93,17 +90,16 @@ QByteArray encoded(const QImage &image, const char *format)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (image.isNull() || !QImageWriter(&buffer, format).write(image))
-        throw PlatformError(encodingFailed);
+        throw ProbeError(encodingFailed);
     return bytes;
 }
 
-// The content over the window's background colour, as PNG bytes. The image makes a round trip through TIFF
-// first; a failure of any of the three encodings and decodings is the encoding failure.
+// The content over the window's background colour, as PNG bytes.
 QByteArray renderedPng(QWidget *content)
 {
     const QPixmap drawing = content->grab();
     if (drawing.isNull())
-        throw PlatformError(previewUnavailable);
+        throw ProbeError(previewUnavailable);
     QImage image(drawing.size(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(drawing.devicePixelRatio());
     const QColor background = content->palette().color(QPalette::Window).toRgb();
@@ -114,8 +110,7 @@ QByteArray renderedPng(QWidget *content)
         painter.setOpacity(1);
         painter.drawPixmap(QRectF(content->rect()), drawing, QRectF(drawing.rect()));
     }
-    const QImage readBack = QImage::fromData(encoded(image, "tiff"), "tiff");
-    return encoded(readBack, "png");
+    return encoded(image, "png");
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -141,22 +136,9 @@ QByteArray report(const QString &language, const QString &screen, const QSize &s
 
 } // namespace
 
-bool isRequested()
-{
-    return argumentsAskForUiPreview(QCoreApplication::arguments()) && qEnvironmentVariableIsSet(imagePathVariable);
-}
-
 SegmentedControl *languageControl(QWidget *view)
 {
-    if (auto *control = qobject_cast<SegmentedControl *>(view); control && control->count() == 3)
-        return control;
-    for (QObject *child : view->children()) {
-        if (auto *widget = qobject_cast<QWidget *>(child)) {
-            if (SegmentedControl *found = languageControl(widget))
-                return found;
-        }
-    }
-    return nullptr;
+    return qobject_cast<SegmentedControl *>(view->findChild<QWidget *>(selectorId));
 }
 
 bool showsLanguage(QWidget *content, const QString &locale)
@@ -176,30 +158,36 @@ bool showsLanguage(QWidget *content, const QString &locale)
     return position >= 0 && control->selectedIndex() == position;
 }
 
-QCoro::Task<> run(QPointer<LauncherView> view, QString imagePath)
+void start(LauncherView *view, const PreviewRequest &request, const QString &bundleRoot)
 {
+    // Started from the event loop: the window is being shown right now, possibly before the loop runs.
+    QTimer::singleShot(0, view, [view = QPointer<LauncherView>(view), request, bundleRoot] {
+        PreviewCapture::run(view, request, bundleRoot);
+    });
+}
+
+QCoro::Task<> run(QPointer<LauncherView> view, PreviewRequest request, QString bundleRoot)
+{
+    const QString &screen = request.screen;
     // Nobody awaits this task and QCoro would drop its exception: every failure ends in the failure line.
     try {
-        const QString language = qEnvironmentVariable(languageVariable);
-        if (LauncherLocale::names().contains(language))
-            view->model().setLocale(language);
-        const QString screen =
-            qEnvironmentVariableIsSet(screenVariable) ? qEnvironmentVariable(screenVariable) : defaultScreen;
-        view->model().configurePreview(screen);
-        checkBundledImages(view->logo());
+        if (LauncherLocale::names().contains(request.language))
+            view->model().setLocale(request.language);
+        PreviewFixtures::prepare(view->model(), screen);
+        checkBundledImages(view->logo(), bundleRoot);
 
         co_await TaskSupport::sleepFor(settleTime, {});
         QWidget *content = launcherWindow();
         if (!view) // the window was closed while the probe waited
-            throw PlatformError(windowNotVisible);
+            throw ProbeError(windowNotVisible);
         const LauncherModel &model = view->model();
         settle(content);
         if (!showsLanguage(content, model.locale()))
-            throw PlatformError(selectorWrong);
-        writeFile(imagePath, renderedPng(content));
+            throw ProbeError(selectorWrong);
+        writeFile(request.imagePath, renderedPng(content));
         if (model.api() || model.game() || model.running())
-            throw PlatformError(sessionCreated);
-        writeFile(imagePath + QStringLiteral(".json"), report(model.locale(), screen, content->size()));
+            throw ProbeError(sessionCreated);
+        writeFile(request.imagePath + QStringLiteral(".json"), report(model.locale(), screen, content->size()));
 
         ProbeOutput::writeLine(stdout, QStringLiteral("Launcher UI rendered: ") + model.locale() +
                                            QStringLiteral(" / ") + screen);
@@ -211,13 +199,3 @@ QCoro::Task<> run(QPointer<LauncherView> view, QString imagePath)
 }
 
 } // namespace PreviewCapture
-
-void LauncherView::capturePreviewIfRequested()
-{
-    if (!PreviewCapture::isRequested())
-        return;
-    // Started from the event loop: the window is being shown right now, possibly before the loop runs.
-    QTimer::singleShot(0, this, [view = QPointer<LauncherView>(this)] {
-        PreviewCapture::run(view, qEnvironmentVariable(PreviewCapture::imagePathVariable));
-    });
-}

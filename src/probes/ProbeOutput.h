@@ -9,7 +9,7 @@
 // the description of the failure that ended a probe.
 namespace ProbeOutput {
 
-// A launcher error's description (for a PlatformError its message), a facility error's own text.
+// A launcher error's description (for a PlatformError or a ProbeError its message), a facility error's own text.
 QString describe(const std::exception_ptr &failure);
 
 // Writes line and a line feed in UTF-8 and flushes at once: the process may end right after.

@@ -1,28 +1,21 @@
-// The rendering probe's prepared screens in the model. Built twice: as a process started with the probe's
-// argument, where every screen gets its fixtures, and as a player's process, where nothing changes.
+// The rendering probe's prepared screens, put into a model through its setters.
 #include "model/LauncherModel.h"
+#include "model/MemoryPreferences.h"
 #include "model/ModelTexts.h"
 #include "platform/PlatformError.h"
+#include "probes/PreviewFixtures.h"
+#include "probes/PreviewScreens.h"
+#include "probes/ProbeError.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QProcess>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <vector>
-
-#ifdef MORVANE_AS_PREVIEW
-constexpr bool asPreview = true;
-#else
-constexpr bool asPreview = false;
-#endif
-
-Q_DECLARE_METATYPE(SecurityTab)
-Q_DECLARE_METATYPE(AuthenticationMode)
+Q_DECLARE_METATYPE(PreviewScreen)
 
 namespace {
 
@@ -59,61 +52,51 @@ QString scanned(const QImage &image, const QString &directory)
 
 } // namespace
 
-class TestModelPreview : public QObject
+class TestPreviewFixtures : public QObject
 {
     Q_OBJECT
 
     QTemporaryDir m_directory;
+    const LauncherSettings m_settings;
+    MemoryPreferences m_preferences;
 
 private slots:
-    void initTestCase()
+    void initTestCase() { QVERIFY(m_directory.isValid()); }
+
+    // The one table the probe reads names the eight screens of the probe's contract, in its order.
+    void tableNamesTheScreens()
     {
-        QVERIFY(m_directory.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_directory.path());
-        QCOMPARE(QCoreApplication::arguments().contains(QStringLiteral("--launcher-ui-probe")), asPreview);
+        QStringList names;
+        for (const PreviewScreen &screen : PreviewScreens::all)
+            names.append(screen.name);
+        QCOMPARE(names, (QStringList{"login", "register", "account", "account-mfa", "mfa-setup", "mfa-enroll",
+                                     "mfa-enabled", "mfa-recovery"}));
+        QCOMPARE(PreviewScreens::find(QStringLiteral("mfa-enroll")), &PreviewScreens::all[5]);
+        QCOMPARE(PreviewScreens::find(QStringLiteral("Account")), nullptr);
     }
 
     void screensSetTheirFixtures_data()
     {
-        QTest::addColumn<QString>("screen");
-        QTest::addColumn<bool>("signedIn");
-        QTest::addColumn<bool>("mfaEnabled");
-        QTest::addColumn<SecurityTab>("tab");
-        QTest::addColumn<AuthenticationMode>("mode");
-        QTest::addColumn<bool>("enrollment");
-        QTest::addColumn<bool>("recoveryCodes");
-        const auto password = SecurityTab::Password;
-        const auto mfa = SecurityTab::MFA;
-        const auto signIn = AuthenticationMode::SignIn;
-        QTest::newRow("login") << "login" << false << false << password << signIn << false << false;
-        QTest::newRow("register") << "register" << false << false << password << AuthenticationMode::Register << false
-                                  << false;
-        QTest::newRow("account") << "account" << true << false << password << signIn << false << false;
-        QTest::newRow("account-mfa") << "account-mfa" << true << true << password << signIn << false << false;
-        QTest::newRow("mfa-setup") << "mfa-setup" << true << false << mfa << signIn << false << false;
-        QTest::newRow("mfa-enroll") << "mfa-enroll" << true << false << mfa << signIn << true << false;
-        QTest::newRow("mfa-enabled") << "mfa-enabled" << true << true << mfa << signIn << false << false;
-        QTest::newRow("mfa-recovery") << "mfa-recovery" << true << true << mfa << signIn << false << true;
+        QTest::addColumn<PreviewScreen>("screen");
+        for (const PreviewScreen &screen : PreviewScreens::all)
+            QTest::newRow(screen.name.data()) << screen;
     }
 
     void screensSetTheirFixtures()
     {
-        QFETCH(QString, screen);
-        QFETCH(bool, signedIn);
-        QFETCH(bool, mfaEnabled);
-        QFETCH(SecurityTab, tab);
-        QFETCH(AuthenticationMode, mode);
-        QFETCH(bool, enrollment);
-        QFETCH(bool, recoveryCodes);
+        QFETCH(PreviewScreen, screen);
+        const bool signedIn = screen.signedIn;
+        const bool enrollment = screen.extra == PreviewScreen::Extra::Enrollment;
+        const bool recoveryCodes = screen.extra == PreviewScreen::Extra::RecoveryCodes;
 
         int factoryCalls = 0;
-        LauncherModel model([&factoryCalls](const QString &) -> std::shared_ptr<PlatformAPI> {
-            ++factoryCalls;
-            throw PlatformError(QStringLiteral("offline"));
-        });
+        LauncherModel model(m_settings, m_preferences,
+                            [&factoryCalls](const QString &) -> std::shared_ptr<PlatformAPI> {
+                                ++factoryCalls;
+                                throw PlatformError(QStringLiteral("offline"));
+                            });
         fillForms(model);
-        QSignalSpy changes(&model, &LauncherModel::changed);
-        model.configurePreview(screen);
+        PreviewFixtures::prepare(model, screen.name);
 
         checkFormsKept(model);
         QCOMPARE(factoryCalls, 0);
@@ -122,15 +105,9 @@ private slots:
         QVERIFY(!model.busy());
         QVERIFY(!model.running());
         QVERIFY(!model.failed());
-        if (!asPreview) {
-            QCOMPARE(changes.count(), 0);
-            QVERIFY(!model.account());
-            QCOMPARE(model.authMode(), AuthenticationMode::SignIn);
-            return;
-        }
 
-        QCOMPARE(model.authMode(), mode);
-        QCOMPARE(model.securityTab(), tab);
+        QCOMPARE(model.authMode(), screen.registering ? AuthenticationMode::Register : AuthenticationMode::SignIn);
+        QCOMPARE(model.securityTab(), screen.mfaTab ? SecurityTab::MFA : SecurityTab::Password);
         QCOMPARE(model.account().has_value(), signedIn);
         QCOMPARE(model.message(), signedIn ? ModelTexts::signedIn : ModelTexts::initialMessage);
         if (signedIn) {
@@ -139,7 +116,7 @@ private slots:
             QCOMPARE(account.username, QStringLiteral("traveller"));
             QVERIFY2(account.email.endsWith(QStringLiteral("@example.com")), qPrintable(account.email));
             QCOMPARE(account.gameAccount, QStringLiteral("web_preview"));
-            QCOMPARE(account.mfaEnabled, mfaEnabled);
+            QCOMPARE(account.mfaEnabled, screen.mfaEnabled);
         }
         QCOMPARE(model.enrollment().has_value(), enrollment);
         if (enrollment)
@@ -154,10 +131,8 @@ private slots:
 
     void enrollmentIsATiffQrCodeOfFivePixelModules()
     {
-        if (!asPreview)
-            QSKIP("the fixtures exist only under the probe's argument");
-        LauncherModel model;
-        model.configurePreview(QStringLiteral("mfa-enroll"));
+        LauncherModel model(m_settings, m_preferences);
+        PreviewFixtures::prepare(model, QStringLiteral("mfa-enroll"));
         QVERIFY(model.enrollment());
 
         QByteArray bytes = model.enrollment()->qr;
@@ -193,16 +168,15 @@ private slots:
     void unknownScreenChangesNothing()
     {
         QFETCH(QString, screen);
-        LauncherModel model;
+        LauncherModel model(m_settings, m_preferences);
         fillForms(model);
         QSignalSpy changes(&model, &LauncherModel::changed);
         try {
-            model.configurePreview(screen);
-            QVERIFY2(!asPreview, "an unknown screen was accepted");
-        } catch (const PlatformError &error) {
-            QVERIFY(asPreview);
+            PreviewFixtures::prepare(model, screen);
+            QFAIL("an unknown screen was accepted");
+        } catch (const ProbeError &error) {
             QCOMPARE(error.message(), QStringLiteral("Unknown launcher preview screen."));
-            QCOMPARE(error.statusCode(), std::nullopt);
+            QVERIFY(error.arguments().isEmpty());
         }
         QCOMPARE(changes.count(), 0);
         QVERIFY(!model.account());
@@ -210,18 +184,5 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    // The application sees the probe's argument; the test runner gets the command line as it came.
-    std::vector<char *> arguments(argv, argv + argc);
-    char previewArgument[] = "--launcher-ui-probe";
-    if (asPreview)
-        arguments.push_back(previewArgument);
-    int applicationArgc = int(arguments.size());
-    arguments.push_back(nullptr);
-    QCoreApplication app(applicationArgc, arguments.data());
-    TestModelPreview test;
-    return QTest::qExec(&test, argc, argv);
-}
-
-#include "tst_modelpreview.moc"
+QTEST_GUILESS_MAIN(TestPreviewFixtures)
+#include "tst_previewfixtures.moc"

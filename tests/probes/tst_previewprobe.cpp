@@ -2,11 +2,15 @@
 // output path, on the offscreen platform. The window's natural size and the selector search are also checked
 // in this process, on windows prepared with the same fixtures.
 #include "WindowFixture.h"
+#include "probes/PreviewCapture.h"
+#include "probes/PreviewFixtures.h"
+#include "probes/PreviewScreens.h"
 #include "support/SupportTexts.h"
 #include "ui/LauncherView.h"
 #include "ui/MorvaneLauncher.h"
-#include "ui/PreviewCapture.h"
 #include "ui/SegmentedControl.h"
+
+#include <morvane/BuildSettings.h>
 
 #include <QApplication>
 #include <QDir>
@@ -22,7 +26,6 @@
 #include <QVBoxLayout>
 
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -30,8 +33,6 @@ const QString bundleRoot = QStringLiteral(MORVANE_BUNDLE_DIR);
 const QString launcher = bundleRoot + QStringLiteral("/Contents/MacOS/Morvane");
 const QString probeArgument = QStringLiteral("--launcher-ui-probe");
 const QString otpauth = QStringLiteral("otpauth://totp/Morvane:preview?secret=QXRT7NVBMW3KLZSA&issuer=Morvane");
-const QStringList screens{"login",     "register",   "account",     "account-mfa",
-                          "mfa-setup", "mfa-enroll", "mfa-enabled", "mfa-recovery"};
 
 struct Run
 {
@@ -83,12 +84,19 @@ QByteArray expectedReport(const QString &language, const QString &screen, int he
         .toUtf8();
 }
 
+// A window of this process as the launcher makes it for the probe: the build's flags, this bundle's images.
+std::unique_ptr<MorvaneLauncher> makeWindow()
+{
+    return std::make_unique<TestWindow>(WindowFixture::settings(BuildSettings::isDevelopment), LauncherSettings());
+}
+
 // The height the window takes for a screen when left to its layout, with the probe's own fixtures.
 int naturalHeight(const QString &language, const QString &screen)
 {
-    MorvaneLauncher window;
+    const auto made = makeWindow();
+    MorvaneLauncher &window = *made;
     window.view()->model().setLocale(language);
-    window.view()->model().configurePreview(screen);
+    PreviewFixtures::prepare(window.view()->model(), screen);
     window.show();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return window.sizeHint().height();
@@ -180,8 +188,8 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("screen");
         for (const QString language : {"en", "tr", "ru"}) {
-            for (const QString &screen : screens)
-                QTest::addRow("%s %s", qPrintable(language), qPrintable(screen)) << language << screen;
+            for (const PreviewScreen &screen : PreviewScreens::all)
+                QTest::addRow("%s %s", qPrintable(language), screen.name.data()) << language << QString(screen.name);
         }
     }
 
@@ -214,10 +222,11 @@ private slots:
     {
         QFETCH(QString, language);
         QFETCH(QString, screen);
-        MorvaneLauncher window;
+        const auto made = makeWindow();
+        MorvaneLauncher &window = *made;
         window.show();
         window.view()->model().setLocale(language);
-        window.view()->model().configurePreview(screen);
+        PreviewFixtures::prepare(window.view()->model(), screen);
         QTest::qWait(50);
         const QList<QScrollArea *> areas = window.findChildren<QScrollArea *>();
         QVERIFY(!areas.isEmpty());
@@ -399,21 +408,23 @@ private slots:
                  expectedReport("tr", "register", naturalHeight("tr", "register")));
     }
 
-    void selectorIsTheFirstThreeSegmentControlDepthFirst()
+    // The selector is the control whose identifier says so, whatever its shape or place.
+    void selectorIsFoundByItsIdentifier()
     {
         QWidget root;
-        auto *twoSegments = new SegmentedControl({"a", "b"}, &root);
+        auto *threeSegments = new SegmentedControl({"en", "tr", "ru"}, &root);
         auto *branch = new QWidget(&root);
-        auto *inner = new QWidget(branch);
-        auto *deep = new SegmentedControl({"en", "tr", "ru"}, inner);
-        auto *later = new SegmentedControl({"en", "tr", "ru"}, &root);
-        QCOMPARE(PreviewCapture::languageControl(&root), deep);  // the branch's child comes before its later sibling
-        QCOMPARE(PreviewCapture::languageControl(later), later); // the start itself is looked at first
-        delete branch;
-        QCOMPARE(PreviewCapture::languageControl(&root), later);
-        delete later;
+        auto *named = new SegmentedControl({"a", "b"}, branch);
+        QCOMPARE(PreviewCapture::languageControl(&root), nullptr); // shape alone is not enough
+        named->setObjectName(QStringLiteral("display-language"));
+        QCOMPARE(PreviewCapture::languageControl(&root), named);
+        auto *other = new QWidget(&root);
+        other->setObjectName(QStringLiteral("display-language"));
+        other->lower(); // met first, and not a segmented control
         QCOMPARE(PreviewCapture::languageControl(&root), nullptr);
-        QVERIFY(twoSegments);
+        delete other;
+        QCOMPARE(PreviewCapture::languageControl(&root), named);
+        QVERIFY(threeSegments);
     }
 
     void selectorCheck_data()
@@ -433,7 +444,8 @@ private slots:
     {
         QFETCH(QString, fault);
         QFETCH(bool, passes);
-        MorvaneLauncher window;
+        const auto made = makeWindow();
+        MorvaneLauncher &window = *made;
         window.view()->model().setLocale(QStringLiteral("ru"));
         window.show();
         auto *selector = window.findChild<SegmentedControl *>(QStringLiteral("display-language"));
@@ -451,6 +463,7 @@ private slots:
             selector->setLabels({"English", "Türkçe"});
         else if (fault == QLatin1String("hidden decoy first")) {
             auto *decoy = new SegmentedControl({"en", "tr", "ru"});
+            decoy->setObjectName(QStringLiteral("display-language"));
             decoy->setLabels({"English", "Türkçe", "Русский"});
             decoy->setSelectedIndex(2);
             decoy->hide();
@@ -463,18 +476,5 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    // This process's windows get the probe's fixtures (the argument), but never start the probe (no variable).
-    std::vector<char *> arguments(argv, argv + argc);
-    char previewArgument[] = "--launcher-ui-probe";
-    arguments.push_back(previewArgument);
-    int applicationArgc = int(arguments.size());
-    arguments.push_back(nullptr);
-    qunsetenv("MORVANE_LAUNCHER_UI_PROBE");
-    QApplication app(applicationArgc, arguments.data());
-    TestPreviewProbe test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+QTEST_MAIN(TestPreviewProbe)
 #include "tst_previewprobe.moc"

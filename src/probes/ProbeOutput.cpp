@@ -1,4 +1,4 @@
-#include "support/ProbeOutput.h"
+#include "probes/ProbeOutput.h"
 
 #include "support/LauncherError.h"
 

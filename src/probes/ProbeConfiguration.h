@@ -18,7 +18,7 @@ struct ProbeConfiguration
     // announces that its game connection was closed.
     QString marker;
 
-    // Throws JsonReadError when input is not JSON, and PlatformError "Missing probe configuration." unless it
+    // Throws JsonReadError when input is not JSON, and ProbeError "Missing probe configuration." unless it
     // is an object whose values are all texts and a marker path is given (an empty one counts as given).
     static ProbeConfiguration parse(const QByteArray &input, const std::optional<QString> &marker);
 

@@ -1,5 +1,5 @@
-#include "app/ProbeConfiguration.h"
-#include "platform/PlatformError.h"
+#include "probes/ProbeConfiguration.h"
+#include "probes/ProbeError.h"
 #include "support/JsonReadError.h"
 
 #include <QTest>
@@ -93,9 +93,9 @@ private slots:
         try {
             ProbeConfiguration::parse(input, given);
             QFAIL("accepted");
-        } catch (const PlatformError &error) {
+        } catch (const ProbeError &error) {
             QCOMPARE(error.message(), QStringLiteral("Missing probe configuration."));
-            QCOMPARE(error.statusCode(), std::nullopt);
+            QVERIFY(error.arguments().isEmpty());
         }
     }
 

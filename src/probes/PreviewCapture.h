@@ -1,5 +1,7 @@
 #pragma once
 
+#include "probes/PreviewRequest.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
@@ -13,15 +15,15 @@ class SegmentedControl;
 // line and ends the application (status 0), or prints the failure on standard error (status 1).
 namespace PreviewCapture {
 
-// Whether the process was started for the probe: the argument and the output path both present.
-bool isRequested();
+// Starts the probe from the event loop, for a view that is being shown; bundleRoot is the bundle whose images
+// are checked.
+void start(LauncherView *view, const PreviewRequest &request, const QString &bundleRoot);
 
-// The probe task; LauncherView::capturePreviewIfRequested() starts it on the main thread.
-QCoro::Task<> run(QPointer<LauncherView> view, QString imagePath);
+// The probe task that start() runs on the main thread.
+QCoro::Task<> run(QPointer<LauncherView> view, PreviewRequest request, QString bundleRoot);
 
-// The language selector as the probe finds it: depth-first from view, a widget before its children and the
-// children in their order; the first segmented control with exactly three segments (the card's pickers have
-// two), or null.
+// The language selector as the probe finds it: the widget below view whose identifier is "display-language"
+// (the first one Qt's search meets), when it is a segmented control; otherwise null.
 SegmentedControl *languageControl(QWidget *view);
 
 // Whether the selector found in content is shown (neither it nor an ancestor hidden), names the three languages

@@ -1,7 +1,7 @@
-#include "app/ProbeConfiguration.h"
+#include "probes/ProbeConfiguration.h"
 
-#include "app/ProbeMessages.h"
-#include "platform/PlatformError.h"
+#include "probes/ProbeError.h"
+#include "probes/ProbeMessages.h"
 #include "support/StrictJson.h"
 
 #include <QJsonObject>
@@ -14,7 +14,7 @@ ProbeConfiguration ProbeConfiguration::parse(const QByteArray &input, const std:
     const QJsonObject object = document.object();
     const bool allTexts = std::all_of(object.begin(), object.end(), [](const auto &value) { return value.isString(); });
     if (!document.isObject() || !allTexts || !marker)
-        throw PlatformError(ProbeMessages::missingConfiguration);
+        throw ProbeError(ProbeMessages::missingConfiguration);
 
     const auto text = [&object](const char *key) { return object.value(QLatin1String(key)).toString(); };
     ProbeConfiguration configuration;

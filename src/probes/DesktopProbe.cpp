@@ -1,20 +1,18 @@
 // The end-to-end desktop probe: signs in, starts the native client exactly as the window does, waits for its
 // character screen, asks the platform whether the game server confirmed the character list, signs out on the
 // web and waits until the client's game connection has been closed by that sign-out.
-#include "app/DesktopProbe.h"
+#include "probes/DesktopProbe.h"
 
-#include "app/LauncherEnvironment.h"
-#include "app/ProbeConfiguration.h"
-#include "app/ProbeMessages.h"
 #include "model/GameProcess.h"
 #include "model/LauncherModel.h"
 #include "platform/PlatformAPI.h"
-#include "platform/PlatformError.h"
-#include "support/ProbeOutput.h"
+#include "probes/ProbeConfiguration.h"
+#include "probes/ProbeError.h"
+#include "probes/ProbeMessages.h"
+#include "probes/ProbeOutput.h"
 #include "support/TaskSupport.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 
 #include <chrono>
@@ -26,21 +24,6 @@ namespace {
 constexpr std::chrono::milliseconds pollInterval(100);
 constexpr int characterScreenPolls = 600;
 constexpr int disconnectionPolls = 100;
-
-QByteArray readStandardInput()
-{
-    QFile input;
-    if (!input.open(stdin, QIODevice::ReadOnly))
-        return {};
-    return input.readAll();
-}
-
-std::optional<QString> markerFromEnvironment()
-{
-    if (!qEnvironmentVariableIsSet("CLASSICUO_PLATFORM_PROBE"))
-        return std::nullopt;
-    return qEnvironmentVariable("CLASSICUO_PLATFORM_PROBE");
-}
 
 // Ends the process's event loop with the one line the probe writes.
 void finish(FILE *stream, const QString &line, int status)
@@ -56,11 +39,11 @@ QCoro::Task<void> waitForCharacterScreen(const LauncherModel &model, const QStri
         if (QFileInfo::exists(marker))
             break;
         if (!model.running())
-            throw PlatformError(ProbeMessages::clientExitedEarly);
+            throw ProbeError(ProbeMessages::clientExitedEarly);
         co_await TaskSupport::sleepFor(pollInterval, {});
     }
     if (!QFileInfo::exists(marker) || !model.game())
-        throw PlatformError(ProbeMessages::characterScreenTimedOut);
+        throw ProbeError(ProbeMessages::characterScreenTimedOut);
 }
 
 // Asks the platform once whether the game server has confirmed the character list.
@@ -69,7 +52,7 @@ QCoro::Task<void> confirmCharacters(std::shared_ptr<PlatformAPI> api)
     const QJsonObject status = co_await api->status();
     const QJsonValue state = status.value(QLatin1String("state"));
     if (!state.isString() || state.toString() != QLatin1String("characters"))
-        throw PlatformError(ProbeMessages::charactersNotConfirmed);
+        throw ProbeError(ProbeMessages::charactersNotConfirmed);
 }
 
 QCoro::Task<void> waitForDisconnection(const QString &disconnectionMarker)
@@ -80,12 +63,13 @@ QCoro::Task<void> waitForDisconnection(const QString &disconnectionMarker)
         co_await TaskSupport::sleepFor(pollInterval, {});
     }
     if (!QFileInfo::exists(disconnectionMarker))
-        throw PlatformError(ProbeMessages::connectionNotClosed);
+        throw ProbeError(ProbeMessages::connectionNotClosed);
 }
 
 } // namespace
 
-QCoro::Task<> runDesktopProbe()
+QCoro::Task<> runDesktopProbe(LauncherSettings settings, Preferences &preferences, QByteArray input,
+                              std::optional<QString> marker)
 {
     // The probe's model lives as long as the probe; dropping it afterwards leaves a running client running.
     std::unique_ptr<LauncherModel> model;
@@ -93,12 +77,11 @@ QCoro::Task<> runDesktopProbe()
     std::exception_ptr failure;
     // Every failure must end in the failure line: nobody awaits this task, and QCoro would drop its exception.
     try {
-        const ProbeConfiguration configuration =
-            ProbeConfiguration::parse(readStandardInput(), markerFromEnvironment());
-        model = std::make_unique<LauncherModel>();
+        const ProbeConfiguration configuration = ProbeConfiguration::parse(input, marker);
+        model = std::make_unique<LauncherModel>(settings, preferences);
         model->setLocale(configuration.locale);
-        if (configuration.origin && *configuration.origin != LauncherEnvironment::origin())
-            throw PlatformError(ProbeMessages::originMismatch);
+        if (configuration.origin && *configuration.origin != settings.origin)
+            throw ProbeError(ProbeMessages::originMismatch);
 
         model->setIdentity(configuration.identity);
         model->setPassword(configuration.password);
@@ -106,7 +89,7 @@ QCoro::Task<> runDesktopProbe()
         co_await model->authenticate();
         if (!model->account() || model->running() || model->game() || !model->api() ||
             !model->api()->gameID().isEmpty()) {
-            throw PlatformError(ProbeMessages::signInStartedGame);
+            throw ProbeError(ProbeMessages::signInStartedGame);
         }
 
         co_await model->start();

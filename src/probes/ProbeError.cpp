@@ -1,0 +1,3 @@
+#include "probes/ProbeError.h"
+
+ProbeError::ProbeError(const QString &message) : LauncherError(message) {}
