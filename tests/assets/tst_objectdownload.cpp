@@ -137,7 +137,7 @@ private slots:
             QVERIFY(accepted);
         } catch (const NetworkError &error) {
             QVERIFY(!accepted);
-            QCOMPARE(error.kind(), Kind::BadURL);
+            QCOMPARE(error.kind(), Kind::BadUrl);
         }
     }
 
