@@ -54,8 +54,11 @@ public:
     void setLocale(const QString &locale);
 
     AuthenticationMode authMode() const { return m_authMode; }
+    // Another mode, while nobody is signed in, empties the secrets of the form that is left (the names and
+    // addresses are kept) and puts back the greeting.
     void setAuthMode(AuthenticationMode mode);
     SecurityTab securityTab() const { return m_securityTab; }
+    // Another tab, while an account is signed in, empties the six fields of the security panels.
     void setSecurityTab(SecurityTab tab);
 
     const QString &identity() const { return m_identity; }
@@ -119,6 +122,12 @@ public:
     // Validity of the forms; the window disables the submit buttons while one is false.
     bool canAuthenticate() const;
     bool canChangePassword() const;
+    // Setting up two-step verification needs the account password as typed (a space counts as typed).
+    bool canSetupMFA() const;
+    // Switching it on needs exactly six ASCII digits from the authenticator app.
+    bool canEnableMFA() const;
+    // Switching it off needs the account password and a code, both as typed.
+    bool canDisableMFA() const;
 
     // Empties the six fields of the security panels.
     void clearSecurityFields();
@@ -146,8 +155,16 @@ public:
     // old web session out in the background.
     void shutdown();
 
+    // The game button: asks a running client to end, else launches.
+    void startOrStop();
+
     void changePassword();
     void setupMFA();
+    // Gives up the enrollment in progress. Nothing is sent: the server forgets an enrollment that is never
+    // confirmed.
+    void cancelEnrollment();
+    // The player has put the recovery codes away.
+    void dismissRecoveryCodes();
     void enableMFA();
     void disableMFA();
     void signOut();

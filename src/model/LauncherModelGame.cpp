@@ -181,6 +181,14 @@ void LauncherModel::gameExited(GameProcess *process)
     setMessage(ModelTexts::gameClosed);
 }
 
+void LauncherModel::startOrStop()
+{
+    if (m_running)
+        stop();
+    else
+        launch();
+}
+
 void LauncherModel::stop()
 {
     if (m_game)

@@ -41,14 +41,7 @@ AccountPanel::AccountPanel(LauncherModel &model, const QColor &gold, QWidget *pa
     column->addLayout(accountRow);
 
     m_game = LauncherControls::primary(
-        gold,
-        [this] {
-            if (m_model.running())
-                m_model.stop();
-            else
-                m_model.launch();
-        },
-        this);
+        gold, [this] { m_model.startOrStop(); }, this);
     column->addWidget(m_game);
 
     auto *heading = new QHBoxLayout;
@@ -86,9 +79,9 @@ void AccountPanel::redraw()
     m_signOut->setText(t(UiTexts::signOut));
     m_signOut->setEnabled(!busy && !running);
     if (running)
-        LauncherControls::show(m_game, t(UiTexts::stopGame), QStringLiteral("stop-game"), false);
+        LauncherControls::setButtonState(m_game, t(UiTexts::stopGame), QStringLiteral("stop-game"), false);
     else
-        LauncherControls::show(m_game, t(UiTexts::startGame), QStringLiteral("launch-game"), busy);
+        LauncherControls::setButtonState(m_game, t(UiTexts::startGame), QStringLiteral("launch-game"), busy);
 
     LauncherControls::setText(m_heading, t(UiTexts::accountSettings));
     if (account->mfaEnabled)
@@ -97,12 +90,8 @@ void AccountPanel::redraw()
         m_mfaStatus->setStatus(false, t(UiTexts::mfaOff), m_gold);
 
     const SecurityTab tab = m_model.securityTab();
-    if (const auto shown = std::exchange(m_shownTab, tab); shown != tab) {
+    if (m_tabShown != tab)
         showTab(tab);
-        // A change between redraws, not the first showing, empties the security fields.
-        if (shown)
-            m_model.clearSecurityFields();
-    }
     m_tab->setLabels({t(UiTexts::changePassword), t(UiTexts::twoStepVerification)});
     m_tab->setAccessibleName(t(UiTexts::accountSettings));
     m_tab->setSelectedIndex(m_tab->indexOfTag(rawValue(tab)));
@@ -120,6 +109,7 @@ void AccountPanel::redraw()
 
 void AccountPanel::showTab(SecurityTab tab)
 {
+    m_tabShown = tab;
     QWidget *panel = nullptr;
     switch (tab) {
     case SecurityTab::Password:

@@ -39,6 +39,6 @@ private:
     MfaStatusLabel *m_mfaStatus;
     SegmentedControl *m_tab;
     QScrollArea *m_security;
-    // The tab whose panel the area held at the last redraw.
-    std::optional<SecurityTab> m_shownTab;
+    // The tab whose panel the area holds.
+    std::optional<SecurityTab> m_tabShown;
 };

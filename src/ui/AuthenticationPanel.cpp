@@ -1,7 +1,6 @@
 #include "ui/AuthenticationPanel.h"
 
 #include "model/LauncherModel.h"
-#include "model/ModelTexts.h"
 #include "ui/LauncherControls.h"
 #include "ui/ModelBinding.h"
 #include "ui/SegmentedControl.h"
@@ -47,12 +46,8 @@ AuthenticationPanel::AuthenticationPanel(LauncherModel &model, const QColor &gol
 void AuthenticationPanel::redraw()
 {
     const AuthenticationMode mode = m_model.authMode();
-    if (const auto shown = std::exchange(m_shownMode, mode); shown != mode) {
+    if (m_formMode != mode)
         buildForm(mode);
-        // A change between redraws, not the first showing, empties the secret fields.
-        if (shown)
-            modeChanged();
-    }
 
     const Translate t = [this](const QString &source) { return m_model.t(source); };
     m_mode->setLabels({t(UiTexts::signIn), t(UiTexts::createAccount)});
@@ -66,10 +61,10 @@ void AuthenticationPanel::redraw()
     const bool disabled = !m_model.canAuthenticate() || m_model.busy();
     switch (mode) {
     case AuthenticationMode::SignIn:
-        LauncherControls::show(m_submit, t(UiTexts::signIn), QStringLiteral("sign-in"), disabled);
+        LauncherControls::setButtonState(m_submit, t(UiTexts::signIn), QStringLiteral("sign-in"), disabled);
         break;
     case AuthenticationMode::Register:
-        LauncherControls::show(m_submit, t(UiTexts::createAccount), QStringLiteral("register"), disabled);
+        LauncherControls::setButtonState(m_submit, t(UiTexts::createAccount), QStringLiteral("register"), disabled);
         break;
     }
     setEnabled(!m_model.busy());
@@ -83,18 +78,9 @@ bool AuthenticationPanel::pressSubmit()
     return true;
 }
 
-void AuthenticationPanel::modeChanged()
-{
-    // The secrets of one form are not carried into the other; the names and addresses are.
-    m_model.setPassword(QString());
-    m_model.setPasswordConfirmation(QString());
-    m_model.setCode(QString());
-    m_model.setFailed(false);
-    m_model.setMessage(ModelTexts::initialMessage);
-}
-
 void AuthenticationPanel::buildForm(AuthenticationMode mode)
 {
+    m_formMode = mode;
     for (QWidget *row : std::as_const(m_modeRows))
         LauncherControls::discard(row);
     m_modeRows.clear();

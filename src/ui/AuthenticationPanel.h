@@ -33,7 +33,6 @@ private:
     void buildForm(AuthenticationMode mode);
     void addField(LabelledField *field);
     void addHint(const QString &text);
-    void modeChanged();
 
     LauncherModel &m_model;
     SegmentedControl *m_mode;
@@ -43,6 +42,6 @@ private:
     QList<LabelledField *> m_fields;
     QList<std::pair<QLabel *, QString>> m_hints;
     QPushButton *m_submit;
-    // The mode the form was built for at the last redraw.
-    std::optional<AuthenticationMode> m_shownMode;
+    // The mode whose rows the form holds.
+    std::optional<AuthenticationMode> m_formMode;
 };

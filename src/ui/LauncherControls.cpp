@@ -61,7 +61,7 @@ QPushButton *primary(const QColor &gold, std::function<void()> action, QWidget *
     return result;
 }
 
-void show(QPushButton *button, const QString &title, const QString &id, bool disabled)
+void setButtonState(QPushButton *button, const QString &title, const QString &id, bool disabled)
 {
     if (button->text() != title)
         button->setText(title);

@@ -28,9 +28,10 @@ void setColour(QWidget *widget, const QColor &colour);
 void setText(QLabel *label, const QString &text);
 
 // The gold primary button, as wide as its place. Its title, identifier and disabled flag follow the model:
-// the view sets them at each redraw with show().
+// the view sets them at each redraw with setButtonState().
 QPushButton *primary(const QColor &gold, std::function<void()> action, QWidget *parent);
-void show(QPushButton *button, const QString &title, const QString &id, bool disabled);
+// Sets what changed of a button's title, identifier and disabled flag.
+void setButtonState(QPushButton *button, const QString &title, const QString &id, bool disabled);
 
 // A standard button: flat and rounded, as on a dark desktop theme, sized by its text.
 QPushButton *button(const QString &id, std::function<void()> action, QWidget *parent);

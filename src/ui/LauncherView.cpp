@@ -100,7 +100,7 @@ LauncherView::LauncherView(const LauncherViewSettings &settings, LauncherModel::
     statusRow->setSpacing(10);
     m_activity = new BusyIndicator(status);
     statusRow->addWidget(m_activity, 0, Qt::AlignTop);
-    m_download = std::make_unique<DownloadStatus>(status);
+    m_download = std::make_unique<DownloadCaption>(status);
     statusRow->addWidget(m_download->indicator(), 0, Qt::AlignTop);
     m_status = new StatusLabel(statusHeight, status);
     m_status->setFont(LauncherTypography::font(TextStyle::callout));
@@ -128,19 +128,10 @@ LauncherView::LauncherView(const LauncherViewSettings &settings, LauncherModel::
 
 void LauncherView::redraw()
 {
-    if (m_redrawing) {
-        m_redrawAgain = true;
-        return;
-    }
-    m_redrawing = true;
     QWidget *const contentBefore = m_card->content();
     QWidget *const focusBefore = window()->focusWidget();
     const bool focusWasInCard = focusBefore && (focusBefore == this || m_card->isAncestorOf(focusBefore));
-    do {
-        m_redrawAgain = false;
-        redrawContent();
-    } while (m_redrawAgain);
-    m_redrawing = false;
+    redrawContent();
     // Widgets built for a new mode, tab or view come last in Qt's chain; Tab follows the layout instead.
     FocusChain::apply(FocusChain::visualOrder(this));
     placeFocus(m_card->content() != contentBefore, focusWasInCard, focusBefore);

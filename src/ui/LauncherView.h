@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/LauncherModel.h"
-#include "ui/DownloadStatus.h"
+#include "ui/DownloadCaption.h"
 #include "ui/LauncherFooter.h"
 
 #include <QColor>
@@ -76,14 +76,10 @@ private:
     SegmentedControl *m_languageSelector;
     LauncherCard *m_card;
     BusyIndicator *m_activity;
-    std::unique_ptr<DownloadStatus> m_download;
+    std::unique_ptr<DownloadCaption> m_download;
     StatusLabel *m_status;
     // The card's widget that had the keyboard before the card was disabled under it (while busy); it gets the
     // keyboard back when the card is enabled again. Meanwhile the view itself holds it.
     QPointer<QWidget> m_focusBeforeBusy;
-    // A redraw can assign model members (the panels' change side effects); their notifications are folded
-    // into one more pass instead of a nested redraw.
-    bool m_redrawing = false;
-    bool m_redrawAgain = false;
     bool m_shownBefore = false;
 };

@@ -4,6 +4,7 @@
 #include "ui/EnrollmentView.h"
 #include "ui/LauncherControls.h"
 #include "ui/MfaSetupView.h"
+#include "ui/MfaSwitchOffView.h"
 #include "ui/RecoveryCodesView.h"
 
 #include <QVBoxLayout>
@@ -37,8 +38,10 @@ void MfaPanel::redraw(const PlatformAccount &account)
         static_cast<EnrollmentView *>(m_content)->redraw();
         break;
     case View::setUp:
-    case View::switchOff:
         static_cast<MfaSetupView *>(m_content)->redraw();
+        break;
+    case View::switchOff:
+        static_cast<MfaSwitchOffView *>(m_content)->redraw();
         break;
     }
 }
@@ -56,10 +59,10 @@ void MfaPanel::build(View view)
         m_content = new EnrollmentView(m_model, this);
         break;
     case View::setUp:
-        m_content = new MfaSetupView(m_model, false, this);
+        m_content = new MfaSetupView(m_model, this);
         break;
     case View::switchOff:
-        m_content = new MfaSetupView(m_model, true, this);
+        m_content = new MfaSwitchOffView(m_model, this);
         break;
     }
     m_column->insertWidget(0, m_content);

@@ -5,8 +5,8 @@
 #include "ModelFixture.h"
 #include "locale/LauncherLocale.h"
 #include "ui/BusyIndicator.h"
+#include "ui/DownloadCaption.h"
 #include "ui/DownloadIndicator.h"
-#include "ui/DownloadStatus.h"
 #include "ui/MorvaneLauncher.h"
 #include "ui/UiTexts.h"
 
@@ -31,7 +31,7 @@ struct RowState
 
 } // namespace
 
-class TestDownloadStatus : public QObject
+class TestDownloadCaption : public QObject
 {
     Q_OBJECT
 
@@ -137,7 +137,7 @@ private slots:
         const DownloadBytes bytes{1572864, 3 * mib, 1572864, 3 * mib - 1572864};
         // The per-second suffix comes from the language packs, as the rest of the window's texts.
         const QString perSecond = LauncherLocale::text(UiTexts::perSecond, locale);
-        QCOMPARE(DownloadStatus::captionText(bytes, rate, QLocale(locale), perSecond), caption);
+        QCOMPARE(DownloadCaption::captionText(bytes, rate, QLocale(locale), perSecond), caption);
     }
 
     // A download that stalls part way: the determinate indicator and the caption while it runs, then nothing of
@@ -229,5 +229,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDownloadStatus)
-#include "tst_downloadstatus.moc"
+QTEST_MAIN(TestDownloadCaption)
+#include "tst_downloadcaption.moc"
