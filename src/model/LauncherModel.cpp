@@ -185,7 +185,7 @@ void LauncherModel::setRunning(bool running)
 {
     assign(m_running, running);
 }
-void LauncherModel::setMessage(const QString &message)
+void LauncherModel::setMessage(const StatusText &message)
 {
     assign(m_message, message);
 }
@@ -272,4 +272,9 @@ void LauncherModel::clearAccount()
 QString LauncherModel::t(const QString &source) const
 {
     return LauncherLocale::text(source, m_locale);
+}
+
+QString LauncherModel::statusLine() const
+{
+    return m_message.translated([this](const QString &source) { return t(source); });
 }

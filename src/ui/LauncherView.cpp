@@ -177,7 +177,7 @@ void LauncherView::redrawContent()
 
     const bool downloading = m_download->redraw(m_model, m_status);
     m_activity->setVisible(m_model.busy() && !downloading);
-    m_status->setFullText(t(m_model.message()));
+    m_status->setFullText(m_model.statusLine());
     LauncherControls::setColour(m_status, m_model.failed() ? LauncherColors::failure : LauncherColors::secondaryLabel);
 }
 

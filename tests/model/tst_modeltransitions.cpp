@@ -11,8 +11,8 @@ const QString typed = QStringLiteral("typed");
 
 PlatformAccount account(bool mfaEnabled)
 {
-    return PlatformAccount{QStringLiteral("id"), QStringLiteral("ayse"), QStringLiteral("ayse@example.org"), {},
-                           mfaEnabled};
+    return PlatformAccount{
+        QStringLiteral("id"), QStringLiteral("ayse"), QStringLiteral("ayse@example.org"), {}, mfaEnabled};
 }
 
 void fillSignInFields(LauncherModel &model)
@@ -35,9 +35,9 @@ void fillSecurityFields(LauncherModel &model)
 
 bool securityFieldsEmpty(const LauncherModel &model)
 {
-    for (auto getter : {&LauncherModel::currentPassword, &LauncherModel::newPassword,
-                        &LauncherModel::newPasswordConfirmation, &LauncherModel::passwordCode,
-                        &LauncherModel::mfaPassword, &LauncherModel::mfaCode}) {
+    for (auto getter :
+         {&LauncherModel::currentPassword, &LauncherModel::newPassword, &LauncherModel::newPasswordConfirmation,
+          &LauncherModel::passwordCode, &LauncherModel::mfaPassword, &LauncherModel::mfaCode}) {
         if (!(model.*getter)().isEmpty())
             return false;
     }
@@ -46,9 +46,9 @@ bool securityFieldsEmpty(const LauncherModel &model)
 
 bool securityFieldsFilled(const LauncherModel &model)
 {
-    for (auto getter : {&LauncherModel::currentPassword, &LauncherModel::newPassword,
-                        &LauncherModel::newPasswordConfirmation, &LauncherModel::passwordCode,
-                        &LauncherModel::mfaPassword, &LauncherModel::mfaCode}) {
+    for (auto getter :
+         {&LauncherModel::currentPassword, &LauncherModel::newPassword, &LauncherModel::newPasswordConfirmation,
+          &LauncherModel::passwordCode, &LauncherModel::mfaPassword, &LauncherModel::mfaCode}) {
         if ((model.*getter)() != typed)
             return false;
     }
@@ -246,12 +246,17 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("canSetup");
         QTest::addColumn<bool>("canDisable");
-        QTest::newRow("nothing") << "" << "" << false << false;
-        QTest::newRow("password only") << "secret" << "" << true << false;
-        QTest::newRow("code only") << "" << "123456" << false << false;
-        QTest::newRow("both") << "secret" << "123456" << true << true;
+        QTest::newRow("nothing") << ""
+                                 << "" << false << false;
+        QTest::newRow("password only") << "secret"
+                                       << "" << true << false;
+        QTest::newRow("code only") << ""
+                                   << "123456" << false << false;
+        QTest::newRow("both") << "secret"
+                              << "123456" << true << true;
         // Emptiness is that of the text as typed: a space counts as filled.
-        QTest::newRow("spaces") << " " << " " << true << true;
+        QTest::newRow("spaces") << " "
+                                << " " << true << true;
     }
 
     void setupAndSwitchOffNeedTheirFields()

@@ -175,6 +175,13 @@ private slots:
         QVERIFY(QDir().mkpath(MORVANE_UI_RENDER_DIR));
         QVERIFY(window->view()->grab().toImage().save(MORVANE_UI_RENDER_DIR "/window-tr-downloading.png"));
 
+        // The progress follows a change of language while it is shown.
+        model.setLocale(QStringLiteral("en"));
+        const QString working =
+            LauncherLocale::text(QStringLiteral("Oyun dosyaları hazırlanıyor…"), QStringLiteral("en"));
+        QVERIFY2(!working.startsWith(QStringLiteral("Oyun")), "the English pack is not loaded");
+        QCOMPARE(status->text(), working + QStringLiteral(" 1/1 · tiledata.mul"));
+
         model.shutdown();
         QVERIFY(QTest::qWaitFor([&] { return !model.busy(); }, 20000));
         QVERIFY(!model.downloadBytes());

@@ -1,7 +1,9 @@
 // The launcher window on the offscreen platform: header, language selector, status line, footer and the
 // authentication panel, driven through widgets found by their automation identifiers.
 #include "WindowFixture.h"
+#include "locale/LauncherLocale.h"
 #include "model/ModelTexts.h"
+#include "support/FileSystemError.h"
 #include "ui/BusyIndicator.h"
 #include "ui/LauncherColors.h"
 #include "ui/SegmentedControl.h"
@@ -261,6 +263,37 @@ private slots:
         // The language names are shown as written in every language.
         QCOMPARE(QStringList({selector->label(0), selector->label(1), selector->label(2)}),
                  QStringList({"English", "Türkçe", "Русский"}));
+    }
+
+    // A failure whose text has an argument is drawn in the language chosen after it, the argument filled in.
+    void failureFollowsTheLanguage()
+    {
+        WindowFixture fixture;
+        const QString folder = QStringLiteral("/m/ayse");
+        const FileSystemError failure(FileSystemError::Operation::CreateDirectory, folder);
+        MorvaneLauncher window(WindowFixture::settings(),
+                               [failure](const QString &) -> std::shared_ptr<PlatformAPI> { throw failure; });
+        LauncherModel &model = window.view()->model();
+        model.setLocale(QStringLiteral("tr"));
+        window.show();
+        QVERIFY(WindowFixture::type(&window, "login-identity", "ayse"));
+        QVERIFY(WindowFixture::type(&window, "login-password", "secret"));
+        QVERIFY(submit(&window)->isEnabled());
+        submit(&window)->click();
+        QVERIFY(QTest::qWaitFor([&model] { return !model.busy(); }, 5000));
+        QVERIFY(model.failed());
+
+        const auto in = [&failure](const QString &locale) {
+            return failure.description(
+                [&locale](const QString &source) { return LauncherLocale::text(source, locale); });
+        };
+        auto *status = WindowFixture::find<QLabel>(&window, "launcher-status");
+        QCOMPARE(status->text(), in(QStringLiteral("tr")));
+        WindowFixture::choose(&window, "display-language", "en");
+        QCOMPARE(model.locale(), QStringLiteral("en"));
+        QCOMPARE(status->text(), in(QStringLiteral("en")));
+        QVERIFY(status->text() != in(QStringLiteral("tr")));
+        QVERIFY(status->text().contains(folder));
     }
 
     // A server's error text or an account's name is shown character for character, markup included.
