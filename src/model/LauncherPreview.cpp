@@ -93,10 +93,11 @@ void LauncherModel::configurePreview(const QString &screen)
     if (found->extra == Extra::Enrollment)
         enrollment = previewEnrollment();
 
-    setAccount(previewAccount(found->mfaEnabled));
-    setMessage(ModelTexts::signedIn);
+    // The tab first: chosen before anyone is signed in, it leaves the security fields as they are.
     if (found->mfaTab)
         setSecurityTab(SecurityTab::MFA);
+    setAccount(previewAccount(found->mfaEnabled));
+    setMessage(ModelTexts::signedIn);
     switch (found->extra) {
     case Extra::None:
         break;
