@@ -65,6 +65,9 @@ AccountPanel::AccountPanel(LauncherModel &model, const QColor &gold, QWidget *pa
     column->addWidget(m_security, 1);
 }
 
+// The tab panels are deleted while the area that may hold one of them still exists, which lets it go.
+AccountPanel::~AccountPanel() = default;
+
 void AccountPanel::redraw()
 {
     const auto &account = m_model.account();
@@ -90,36 +93,23 @@ void AccountPanel::redraw()
         m_mfaStatus->setStatus(false, t(UiTexts::mfaOff), m_gold);
 
     const SecurityTab tab = m_model.securityTab();
-    if (m_tabShown != tab)
-        showTab(tab);
     m_tab->setLabels({t(UiTexts::changePassword), t(UiTexts::twoStepVerification)});
     m_tab->setAccessibleName(t(UiTexts::accountSettings));
     m_tab->setSelectedIndex(m_tab->indexOfTag(rawValue(tab)));
 
     switch (tab) {
     case SecurityTab::Password:
-        static_cast<PasswordPanel *>(m_security->widget())->redraw(*account);
+        if (!m_password)
+            m_password = std::make_unique<PasswordPanel>(m_model);
+        LauncherControls::showScrolledPage(m_security, m_password.get());
+        m_password->redraw(*account);
         break;
     case SecurityTab::MFA:
-        static_cast<MfaPanel *>(m_security->widget())->redraw(*account);
+        if (!m_mfa)
+            m_mfa = std::make_unique<MfaPanel>(m_model);
+        LauncherControls::showScrolledPage(m_security, m_mfa.get());
+        m_mfa->redraw(*account);
         break;
     }
     m_security->setEnabled(!busy && !running);
-}
-
-void AccountPanel::showTab(SecurityTab tab)
-{
-    m_tabShown = tab;
-    QWidget *panel = nullptr;
-    switch (tab) {
-    case SecurityTab::Password:
-        panel = new PasswordPanel(m_model);
-        break;
-    case SecurityTab::MFA:
-        panel = new MfaPanel(m_model);
-        break;
-    }
-    if (QWidget *old = m_security->takeWidget())
-        LauncherControls::discard(old);
-    LauncherControls::setScrolledContent(m_security, panel);
 }

@@ -40,6 +40,8 @@ QPushButton *button(const QString &id, std::function<void()> action, QWidget *pa
 QScrollArea *scrollArea(QWidget *parent);
 // Puts content into such an area; QScrollArea would otherwise paint the content's background over the card.
 void setScrolledContent(QScrollArea *area, QWidget *content);
+// Shows one of the pages its owner keeps in such an area; the page shown before is set aside.
+void showScrolledPage(QScrollArea *area, QWidget *page);
 
 // Return or the keypad's Enter without a modifier: the key of a form's main button.
 bool isReturnKey(const QKeyEvent &event);
@@ -47,6 +49,9 @@ bool isReturnKey(const QKeyEvent &event);
 // Takes a widget out of the window at once and deletes it later: the change that drops it may come from one of
 // its own signals, and nothing may find it afterwards.
 void discard(QWidget *widget);
+// Takes a widget its owner keeps out of the window until it is shown again: hidden and without a parent, so that
+// neither a search of the window nor the keyboard finds it.
+void setAside(QWidget *widget);
 
 // The labelled input field.
 LabelledField *input(const QString &label, TextBinding text, bool secure, const QString &id, QWidget *parent);

@@ -126,13 +126,16 @@ LauncherView::LauncherView(const LauncherViewSettings &settings, LauncherModel::
     redraw();
 }
 
+// The panels are deleted before the card that may hold one of them, which lets it go.
+LauncherView::~LauncherView() = default;
+
 void LauncherView::redraw()
 {
     QWidget *const contentBefore = m_card->content();
     QWidget *const focusBefore = window()->focusWidget();
     const bool focusWasInCard = focusBefore && (focusBefore == this || m_card->isAncestorOf(focusBefore));
     redrawContent();
-    // Widgets built for a new mode, tab or view come last in Qt's chain; Tab follows the layout instead.
+    // Widgets put in for a new mode, tab or view come last in Qt's chain; Tab follows the layout instead.
     FocusChain::apply(FocusChain::visualOrder(this));
     placeFocus(m_card->content() != contentBefore, focusWasInCard, focusBefore);
 }
@@ -184,26 +187,21 @@ void LauncherView::redrawContent()
 void LauncherView::redrawCard()
 {
     if (m_model.account()) {
-        auto *panel = qobject_cast<AccountPanel *>(m_card->content());
-        if (!panel) {
-            panel = new AccountPanel(m_model, m_gold);
-            m_card->setContent(panel);
-        }
-        panel->redraw();
+        if (!m_account)
+            m_account = std::make_unique<AccountPanel>(m_model, m_gold);
+        m_card->setContent(m_account.get());
+        m_account->redraw();
         return;
     }
-    auto *panel = qobject_cast<AuthenticationPanel *>(m_card->content());
-    if (!panel) {
-        panel = new AuthenticationPanel(m_model, m_gold);
-        m_card->setContent(panel);
-    }
-    panel->redraw();
+    if (!m_authentication)
+        m_authentication = std::make_unique<AuthenticationPanel>(m_model, m_gold);
+    m_card->setContent(m_authentication.get());
+    m_authentication->redraw();
 }
 
 bool LauncherView::pressDefaultButton()
 {
-    auto *panel = qobject_cast<AuthenticationPanel *>(m_card->content());
-    return panel && panel->pressSubmit();
+    return m_authentication && m_card->content() == m_authentication.get() && m_authentication->pressSubmit();
 }
 
 void LauncherView::windowClosed()

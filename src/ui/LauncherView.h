@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class AccountPanel;
+class AuthenticationPanel;
 class BusyIndicator;
 class LauncherCard;
 class LauncherHeader;
@@ -39,6 +41,7 @@ public:
     explicit LauncherView(const LauncherViewSettings &settings = LauncherViewSettings::fromBuild(),
                           LauncherModel::ApiFactory apiFactory = LauncherModel::standardApiFactory(),
                           QWidget *parent = nullptr);
+    ~LauncherView() override;
 
     LauncherModel &model() { return m_model; }
     // The bundle's logo, read once; a null image when the file is missing or is not an image.
@@ -75,6 +78,10 @@ private:
     QLabel *m_languageCaption;
     SegmentedControl *m_languageSelector;
     LauncherCard *m_card;
+    // The card's two contents, each built when first shown and kept while the other one shows. Declared after the
+    // model they draw, so they go before it.
+    std::unique_ptr<AuthenticationPanel> m_authentication;
+    std::unique_ptr<AccountPanel> m_account;
     BusyIndicator *m_activity;
     std::unique_ptr<DownloadCaption> m_download;
     StatusLabel *m_status;
