@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -149,6 +150,46 @@ private slots:
         QCOMPARE(model.email(), QStringLiteral("a@b.co"));
         QCOMPARE(WindowFixture::find<QLineEdit>(window.get(), "login-identity")->text(), QStringLiteral("ayse"));
         QCOMPARE(WindowFixture::find<QLineEdit>(window.get(), "login-password")->text(), QString());
+    }
+
+    // A form, tab panel or card content shown before comes back as it was built, not built again; meanwhile it is
+    // out of the window.
+    void switchingBackShowsWhatWasBuilt()
+    {
+        WindowFixture fixture;
+        auto window = fixture.makeWindow();
+        LauncherModel &model = window->view()->model();
+        const auto find = [&window](const char *id) { return WindowFixture::find(window.get(), id); };
+
+        const QPointer<QWidget> identity = find("login-identity");
+        QVERIFY(identity);
+        WindowFixture::choose(window.get(), "authentication-mode", "register");
+        const QPointer<QWidget> username = find("register-username");
+        QVERIFY(username && !find("login-identity"));
+        WindowFixture::choose(window.get(), "authentication-mode", "signIn");
+        QCOMPARE(find("login-identity"), identity.data());
+        QVERIFY(!find("register-username"));
+        WindowFixture::choose(window.get(), "authentication-mode", "register");
+        QCOMPARE(find("register-username"), username.data());
+
+        model.setAccount(account());
+        const QPointer<QWidget> signOut = find("sign-out");
+        const QPointer<QWidget> current = find("current-password");
+        QVERIFY(signOut && current && !find("register-username"));
+        WindowFixture::choose(window.get(), "security-tab", "mfa");
+        const QPointer<QWidget> setup = find("setup-mfa");
+        QVERIFY(setup && !find("current-password"));
+        WindowFixture::choose(window.get(), "security-tab", "password");
+        QCOMPARE(find("current-password"), current.data());
+        WindowFixture::choose(window.get(), "security-tab", "mfa");
+        QCOMPARE(find("setup-mfa"), setup.data());
+
+        model.setAccount(std::nullopt);
+        QCOMPARE(find("register-username"), username.data());
+        QVERIFY(!find("sign-out"));
+        model.setAccount(account());
+        QCOMPARE(find("sign-out"), signOut.data());
+        QCOMPARE(find("setup-mfa"), setup.data());
     }
 
     void busyDisablesTheWholePanel()
