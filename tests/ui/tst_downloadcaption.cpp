@@ -165,7 +165,9 @@ private slots:
         QVERIFY(determinate->isVisible() && caption->isVisible());
         QVERIFY(!window->findChild<BusyIndicator *>(QStringLiteral("launcher-activity"))->isVisible());
         QCOMPARE(determinate->fraction(), double(stallAfter) / double(m_object.size()));
-        const QRegularExpression shape(QStringLiteral("^1,0 MB / 3,0 MB · [0-9,]+ (bayt|kB|KB|MB)/s$"));
+        // Turkish groups thousands with a dot: a speed just under a megabyte reads "1.018,1 kB/s".
+        const QRegularExpression shape(
+            QStringLiteral("^1,0 MB / 3,0 MB · [0-9]{1,3}(\\.[0-9]{3})*(,[0-9]+)? (bayt|kB|KB|MB)/s$"));
         QVERIFY2(shape.match(caption->text()).hasMatch(), qPrintable(caption->text()));
         QCOMPARE(status->text(), QStringLiteral("Oyun dosyaları hazırlanıyor… 1/1 · tiledata.mul"));
         QVERIFY(status->geometry().bottom() < caption->geometry().top());
