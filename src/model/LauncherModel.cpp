@@ -97,11 +97,21 @@ void LauncherModel::setLocale(const QString &locale)
 
 void LauncherModel::setAuthMode(AuthenticationMode mode)
 {
+    const bool changed = mode != m_authMode;
     assign(m_authMode, mode);
+    if (!changed || m_account)
+        return;
+    // The secrets of one form are not carried into the other; the names and addresses are.
+    clearSignInFields();
+    setFailed(false);
+    setMessage(ModelTexts::initialMessage);
 }
 void LauncherModel::setSecurityTab(SecurityTab tab)
 {
+    const bool changed = tab != m_securityTab;
     assign(m_securityTab, tab);
+    if (changed && m_account)
+        clearSecurityFields();
 }
 void LauncherModel::setIdentity(const QString &identity)
 {
@@ -171,7 +181,7 @@ void LauncherModel::setRunning(bool running)
 {
     assign(m_running, running);
 }
-void LauncherModel::setMessage(const QString &message)
+void LauncherModel::setMessage(const StatusText &message)
 {
     assign(m_message, message);
 }
@@ -210,6 +220,22 @@ bool LauncherModel::canChangePassword() const
     return !codeNeeded || !m_passwordCode.isEmpty();
 }
 
+bool LauncherModel::canSetupMFA() const
+{
+    return !m_mfaPassword.isEmpty();
+}
+
+bool LauncherModel::canEnableMFA() const
+{
+    static const QRegularExpression sixDigits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{6}")));
+    return sixDigits.match(m_mfaCode).hasMatch();
+}
+
+bool LauncherModel::canDisableMFA() const
+{
+    return !m_mfaPassword.isEmpty() && !m_mfaCode.isEmpty();
+}
+
 void LauncherModel::clearSecurityFields()
 {
     setCurrentPassword({});
@@ -235,10 +261,16 @@ void LauncherModel::clearAccount()
     clearSecurityFields();
     setEnrollment(std::nullopt);
     setRecoveryCodes({});
-    setAuthMode(AuthenticationMode::SignIn);
+    // Straight to the sign-in form: the fields are emptied above, and the status line is the caller's.
+    assign(m_authMode, AuthenticationMode::SignIn);
 }
 
 QString LauncherModel::t(const QString &source) const
 {
     return LauncherLocale::text(source, m_locale);
+}
+
+QString LauncherModel::statusLine() const
+{
+    return m_message.translated([this](const QString &source) { return t(source); });
 }

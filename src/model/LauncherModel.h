@@ -4,6 +4,7 @@
 #include "model/AuthenticationMode.h"
 #include "model/DownloadRate.h"
 #include "model/SecurityTab.h"
+#include "model/StatusText.h"
 #include "platform/MFAEnrollment.h"
 #include "platform/PlatformAccount.h"
 #include "support/LauncherSettings.h"
@@ -60,8 +61,11 @@ public:
     void setLocale(const QString &locale);
 
     AuthenticationMode authMode() const { return m_authMode; }
+    // Another mode, while nobody is signed in, empties the secrets of the form that is left (the names and
+    // addresses are kept) and puts back the greeting.
     void setAuthMode(AuthenticationMode mode);
     SecurityTab securityTab() const { return m_securityTab; }
+    // Another tab, while an account is signed in, empties the six fields of the security panels.
     void setSecurityTab(SecurityTab tab);
 
     const QString &identity() const { return m_identity; }
@@ -102,9 +106,9 @@ public:
     void setBusy(bool busy);
     bool running() const { return m_running; }
     void setRunning(bool running);
-    // The status line as a Turkish source text; shown through t().
-    const QString &message() const { return m_message; }
-    void setMessage(const QString &message);
+    // The status line, kept untranslated; statusLine() is its text in the display language.
+    const StatusText &message() const { return m_message; }
+    void setMessage(const StatusText &message);
     bool failed() const { return m_failed; }
     void setFailed(bool failed);
     // Byte progress of the game data download running now; absent while none runs.
@@ -125,6 +129,12 @@ public:
     // Validity of the forms; the window disables the submit buttons while one is false.
     bool canAuthenticate() const;
     bool canChangePassword() const;
+    // Setting up two-step verification needs the account password as typed (a space counts as typed).
+    bool canSetupMFA() const;
+    // Switching it on needs exactly six ASCII digits from the authenticator app.
+    bool canEnableMFA() const;
+    // Switching it off needs the account password and a code, both as typed.
+    bool canDisableMFA() const;
 
     // Empties the six fields of the security panels.
     void clearSecurityFields();
@@ -133,6 +143,8 @@ public:
 
     // The Turkish source text in the current display language.
     QString t(const QString &source) const;
+    // The status line in the current display language.
+    QString statusLine() const;
 
     // Actions. Each returns at once; the ones that reach the network or start the game run through the
     // operation runner: at most one at a time and none while the native client runs.
@@ -152,8 +164,16 @@ public:
     // old web session out in the background.
     void shutdown();
 
+    // The game button: asks a running client to end, else launches.
+    void startOrStop();
+
     void changePassword();
     void setupMFA();
+    // Gives up the enrollment in progress. Nothing is sent: the server forgets an enrollment that is never
+    // confirmed.
+    void cancelEnrollment();
+    // The player has put the recovery codes away.
+    void dismissRecoveryCodes();
     void enableMFA();
     void disableMFA();
     void signOut();
@@ -179,13 +199,13 @@ private:
     // The operation runner: shows the working text, runs the body in its own main-thread task and turns
     // its outcome into the status line. Does nothing while busy or while the native client runs.
     using Body = std::function<QCoro::Task<void>(std::stop_token)>;
-    void perform(const QString &workingText, Body operation);
+    void perform(const StatusText &workingText, Body operation);
     static QCoro::Task<void> runOperation(QPointer<LauncherModel> model, Body operation, std::stop_token token);
     // After an authorisation failure: re-reads the session and signs out locally when the server no longer
     // knows it.
     QCoro::Task<void> recheckSession(std::stop_token token);
     // The status line text of a failure.
-    QString describe(const std::exception_ptr &failure) const;
+    static StatusText describe(const std::exception_ptr &failure);
     QCoro::Task<void> backgroundLogout(std::shared_ptr<PlatformAPI> api);
 
     QCoro::Task<void> launchBody(std::stop_token token);
@@ -218,7 +238,7 @@ private:
     std::optional<PlatformAccount> m_account;
     bool m_busy = false;
     bool m_running = false;
-    QString m_message;
+    StatusText m_message;
     bool m_failed = false;
     std::optional<DownloadBytes> m_downloadBytes;
     DownloadRate m_downloadRate;

@@ -82,6 +82,17 @@ void LauncherModel::setupMFA()
     perform(ModelTexts::preparingMFASetup, [this](std::stop_token token) { return setupMFABody(token); });
 }
 
+void LauncherModel::cancelEnrollment()
+{
+    setEnrollment(std::nullopt);
+    setMfaCode({});
+}
+
+void LauncherModel::dismissRecoveryCodes()
+{
+    setRecoveryCodes({});
+}
+
 void LauncherModel::enableMFA()
 {
     perform(ModelTexts::updatingAccountSettings, [this](std::stop_token token) { return enableMFABody(token); });

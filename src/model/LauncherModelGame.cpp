@@ -99,7 +99,7 @@ QCoro::Task<void> LauncherModel::start(std::stop_token token)
     // co_await expression.
     DesktopAssetDownloader::Progress progress = [self, forgetDownload](const QString &text) {
         if (self)
-            self->setMessage(self->t(ModelTexts::preparingGameFiles) + QLatin1Char(' ') + text);
+            self->setMessage(StatusText(ModelTexts::preparingGameFiles, {}, text));
         // A new entry: the download before it, if any, has ended, and this one may need none.
         forgetDownload();
     };
@@ -154,6 +154,14 @@ void LauncherModel::gameExited(GameProcess *process)
     setRunning(false);
     m_game.reset();
     setMessage(ModelTexts::gameClosed);
+}
+
+void LauncherModel::startOrStop()
+{
+    if (m_running)
+        stop();
+    else
+        launch();
 }
 
 void LauncherModel::stop()

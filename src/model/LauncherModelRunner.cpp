@@ -22,7 +22,7 @@ bool isRejectedSession(const std::exception_ptr &failure)
 
 } // namespace
 
-void LauncherModel::perform(const QString &workingText, Body operation)
+void LauncherModel::perform(const StatusText &workingText, Body operation)
 {
     if (m_busy || m_running)
         return;
@@ -84,16 +84,13 @@ QCoro::Task<void> LauncherModel::recheckSession(std::stop_token token)
         clearAccount();
 }
 
-QString LauncherModel::describe(const std::exception_ptr &failure) const
+StatusText LauncherModel::describe(const std::exception_ptr &failure)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const LauncherError &error) {
-        // A text without arguments stays a Turkish source text and is translated at display; one with
-        // arguments filled in no longer matches a pack key, so it is translated now.
-        if (error.arguments().isEmpty())
-            return error.sourceText();
-        return error.description([this](const QString &source) { return t(source); });
+        // Kept apart: the source text is the pack key, and the arguments are filled in after translation.
+        return StatusText(error.sourceText(), error.arguments());
     } catch (const std::exception &error) {
         return QString::fromLocal8Bit(error.what());
     } catch (...) {

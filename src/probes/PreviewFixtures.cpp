@@ -67,10 +67,11 @@ void prepare(LauncherModel &model, const QString &name)
     if (screen->extra == PreviewScreen::Extra::Enrollment)
         enrollment = previewEnrollment();
 
-    model.setAccount(previewAccount(screen->mfaEnabled));
-    model.setMessage(ModelTexts::signedIn);
+    // The tab first: chosen before anyone is signed in, it leaves the security fields as they are.
     if (screen->mfaTab)
         model.setSecurityTab(SecurityTab::MFA);
+    model.setAccount(previewAccount(screen->mfaEnabled));
+    model.setMessage(ModelTexts::signedIn);
     switch (screen->extra) {
     case PreviewScreen::Extra::None:
         break;

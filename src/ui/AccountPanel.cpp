@@ -41,14 +41,7 @@ AccountPanel::AccountPanel(LauncherModel &model, const QColor &gold, QWidget *pa
     column->addLayout(accountRow);
 
     m_game = LauncherControls::primary(
-        gold,
-        [this] {
-            if (m_model.running())
-                m_model.stop();
-            else
-                m_model.launch();
-        },
-        this);
+        gold, [this] { m_model.startOrStop(); }, this);
     column->addWidget(m_game);
 
     auto *heading = new QHBoxLayout;
@@ -72,6 +65,9 @@ AccountPanel::AccountPanel(LauncherModel &model, const QColor &gold, QWidget *pa
     column->addWidget(m_security, 1);
 }
 
+// The tab panels are deleted while the area that may hold one of them still exists, which lets it go.
+AccountPanel::~AccountPanel() = default;
+
 void AccountPanel::redraw()
 {
     const auto &account = m_model.account();
@@ -86,9 +82,9 @@ void AccountPanel::redraw()
     m_signOut->setText(t(UiTexts::signOut));
     m_signOut->setEnabled(!busy && !running);
     if (running)
-        LauncherControls::show(m_game, t(UiTexts::stopGame), QStringLiteral("stop-game"), false);
+        LauncherControls::setButtonState(m_game, t(UiTexts::stopGame), QStringLiteral("stop-game"), false);
     else
-        LauncherControls::show(m_game, t(UiTexts::startGame), QStringLiteral("launch-game"), busy);
+        LauncherControls::setButtonState(m_game, t(UiTexts::startGame), QStringLiteral("launch-game"), busy);
 
     LauncherControls::setText(m_heading, t(UiTexts::accountSettings));
     if (account->mfaEnabled)
@@ -97,39 +93,23 @@ void AccountPanel::redraw()
         m_mfaStatus->setStatus(false, t(UiTexts::mfaOff), m_gold);
 
     const SecurityTab tab = m_model.securityTab();
-    if (const auto shown = std::exchange(m_shownTab, tab); shown != tab) {
-        showTab(tab);
-        // A change between redraws, not the first showing, empties the security fields.
-        if (shown)
-            m_model.clearSecurityFields();
-    }
     m_tab->setLabels({t(UiTexts::changePassword), t(UiTexts::twoStepVerification)});
     m_tab->setAccessibleName(t(UiTexts::accountSettings));
     m_tab->setSelectedIndex(m_tab->indexOfTag(rawValue(tab)));
 
     switch (tab) {
     case SecurityTab::Password:
-        static_cast<PasswordPanel *>(m_security->widget())->redraw(*account);
+        if (!m_password)
+            m_password = std::make_unique<PasswordPanel>(m_model);
+        LauncherControls::showScrolledPage(m_security, m_password.get());
+        m_password->redraw(*account);
         break;
     case SecurityTab::MFA:
-        static_cast<MfaPanel *>(m_security->widget())->redraw(*account);
+        if (!m_mfa)
+            m_mfa = std::make_unique<MfaPanel>(m_model);
+        LauncherControls::showScrolledPage(m_security, m_mfa.get());
+        m_mfa->redraw(*account);
         break;
     }
     m_security->setEnabled(!busy && !running);
-}
-
-void AccountPanel::showTab(SecurityTab tab)
-{
-    QWidget *panel = nullptr;
-    switch (tab) {
-    case SecurityTab::Password:
-        panel = new PasswordPanel(m_model);
-        break;
-    case SecurityTab::MFA:
-        panel = new MfaPanel(m_model);
-        break;
-    }
-    if (QWidget *old = m_security->takeWidget())
-        LauncherControls::discard(old);
-    LauncherControls::setScrolledContent(m_security, panel);
 }

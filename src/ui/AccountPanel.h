@@ -5,30 +5,32 @@
 #include <QColor>
 #include <QWidget>
 
-#include <optional>
+#include <memory>
 
 class ElidedLabel;
 class LauncherModel;
+class MfaPanel;
 class MfaStatusLabel;
+class PasswordPanel;
 class QLabel;
 class QPushButton;
 class QScrollArea;
 class SegmentedControl;
 
 // The card while an account is signed in: the account's name and address, sign-out, the game button, the
-// two-step status and the security area with its two tabs.
+// two-step status and the security area with its two tabs. Each tab's panel is built when first shown and kept
+// aside while the other one shows.
 class AccountPanel : public QWidget
 {
     Q_OBJECT
 
 public:
     AccountPanel(LauncherModel &model, const QColor &gold, QWidget *parent = nullptr);
+    ~AccountPanel() override;
 
     void redraw();
 
 private:
-    void showTab(SecurityTab tab);
-
     LauncherModel &m_model;
     const QColor m_gold;
     QLabel *m_name;
@@ -39,6 +41,6 @@ private:
     MfaStatusLabel *m_mfaStatus;
     SegmentedControl *m_tab;
     QScrollArea *m_security;
-    // The tab whose panel the area held at the last redraw.
-    std::optional<SecurityTab> m_shownTab;
+    std::unique_ptr<PasswordPanel> m_password;
+    std::unique_ptr<MfaPanel> m_mfa;
 };

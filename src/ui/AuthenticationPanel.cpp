@@ -1,7 +1,6 @@
 #include "ui/AuthenticationPanel.h"
 
 #include "model/LauncherModel.h"
-#include "model/ModelTexts.h"
 #include "ui/LauncherControls.h"
 #include "ui/ModelBinding.h"
 #include "ui/SegmentedControl.h"
@@ -27,49 +26,39 @@ AuthenticationPanel::AuthenticationPanel(LauncherModel &model, const QColor &gol
     });
     column->addWidget(m_mode);
 
-    auto *form = new QWidget;
-    m_form = new QVBoxLayout(form);
-    m_form->setContentsMargins(2, 2, 2, 2);
-    m_form->setSpacing(10);
-    QScrollArea *area = LauncherControls::scrollArea(this);
-    LauncherControls::setScrolledContent(area, form);
-    column->addWidget(area, 1);
-
-    m_password = LauncherControls::input(UiTexts::webPassword,
-                                         bind(m_model, &LauncherModel::password, &LauncherModel::setPassword), true,
-                                         QStringLiteral("login-password"), form);
+    m_area = LauncherControls::scrollArea(this);
+    column->addWidget(m_area, 1);
 
     m_submit = LauncherControls::primary(
         gold, [this] { m_model.signIn(); }, this);
     column->addWidget(m_submit);
 }
 
+// The forms are deleted while the area that may hold one of them still exists, which lets it go.
+AuthenticationPanel::~AuthenticationPanel() = default;
+
 void AuthenticationPanel::redraw()
 {
     const AuthenticationMode mode = m_model.authMode();
-    if (const auto shown = std::exchange(m_shownMode, mode); shown != mode) {
-        buildForm(mode);
-        // A change between redraws, not the first showing, empties the secret fields.
-        if (shown)
-            modeChanged();
-    }
+    Form &shown = form(mode);
+    LauncherControls::showScrolledPage(m_area, shown.page.get());
 
     const Translate t = [this](const QString &source) { return m_model.t(source); };
     m_mode->setLabels({t(UiTexts::signIn), t(UiTexts::createAccount)});
     m_mode->setAccessibleName(t(UiTexts::accountAction));
     m_mode->setSelectedIndex(m_mode->indexOfTag(rawValue(mode)));
-    for (LabelledField *field : std::as_const(m_fields))
+    for (LabelledField *field : std::as_const(shown.fields))
         field->redraw(t);
-    for (const auto &[hint, text] : std::as_const(m_hints))
+    for (const auto &[hint, text] : std::as_const(shown.hints))
         LauncherControls::setText(hint, t(text));
 
     const bool disabled = !m_model.canAuthenticate() || m_model.busy();
     switch (mode) {
     case AuthenticationMode::SignIn:
-        LauncherControls::show(m_submit, t(UiTexts::signIn), QStringLiteral("sign-in"), disabled);
+        LauncherControls::setButtonState(m_submit, t(UiTexts::signIn), QStringLiteral("sign-in"), disabled);
         break;
     case AuthenticationMode::Register:
-        LauncherControls::show(m_submit, t(UiTexts::createAccount), QStringLiteral("register"), disabled);
+        LauncherControls::setButtonState(m_submit, t(UiTexts::createAccount), QStringLiteral("register"), disabled);
         break;
     }
     setEnabled(!m_model.busy());
@@ -83,68 +72,64 @@ bool AuthenticationPanel::pressSubmit()
     return true;
 }
 
-void AuthenticationPanel::modeChanged()
+AuthenticationPanel::Form &AuthenticationPanel::form(AuthenticationMode mode)
 {
-    // The secrets of one form are not carried into the other; the names and addresses are.
-    m_model.setPassword(QString());
-    m_model.setPasswordConfirmation(QString());
-    m_model.setCode(QString());
-    m_model.setFailed(false);
-    m_model.setMessage(ModelTexts::initialMessage);
+    Form *result = nullptr;
+    switch (mode) {
+    case AuthenticationMode::SignIn:
+        result = &m_signIn;
+        break;
+    case AuthenticationMode::Register:
+        result = &m_register;
+        break;
+    }
+    if (!result->page)
+        build(*result, mode);
+    return *result;
 }
 
-void AuthenticationPanel::buildForm(AuthenticationMode mode)
+void AuthenticationPanel::build(Form &form, AuthenticationMode mode)
 {
-    for (QWidget *row : std::as_const(m_modeRows))
-        LauncherControls::discard(row);
-    m_modeRows.clear();
-    m_hints.clear();
-    m_fields = {m_password};
-    while (QLayoutItem *item = m_form->takeAt(0))
-        delete item;
+    form.page = std::make_unique<QWidget>();
+    QWidget *page = form.page.get();
+    auto *rows = new QVBoxLayout(page);
+    rows->setContentsMargins(2, 2, 2, 2);
+    rows->setSpacing(10);
 
-    QWidget *form = m_form->parentWidget();
     const auto field = [&](const QString &label, auto read, auto write, bool secure, const QString &id) {
-        addField(LauncherControls::input(label, bind(m_model, read, write), secure, id, form));
+        LabelledField *row = LauncherControls::input(label, bind(m_model, read, write), secure, id, page);
+        rows->addWidget(row);
+        form.fields.append(row);
+    };
+    const auto hint = [&](const QString &text) {
+        QLabel *row = LauncherControls::label(TextStyle::caption2, LauncherControls::Tone::secondary, page);
+        row->setWordWrap(true);
+        rows->addWidget(row);
+        form.hints.append({row, text});
+    };
+    // Each form has a password field of its own, under the same identifier: only one of them is ever in the window.
+    const auto password = [&] {
+        field(UiTexts::webPassword, &LauncherModel::password, &LauncherModel::setPassword, true,
+              QStringLiteral("login-password"));
     };
     switch (mode) {
     case AuthenticationMode::SignIn:
         field(UiTexts::usernameOrEmail, &LauncherModel::identity, &LauncherModel::setIdentity, false,
               QStringLiteral("login-identity"));
-        m_form->addWidget(m_password);
+        password();
         field(UiTexts::optionalCode, &LauncherModel::code, &LauncherModel::setCode, false,
               QStringLiteral("login-code"));
         break;
     case AuthenticationMode::Register:
         field(UiTexts::username, &LauncherModel::username, &LauncherModel::setUsername, false,
               QStringLiteral("register-username"));
-        addHint(UiTexts::usernameHint);
+        hint(UiTexts::usernameHint);
         field(UiTexts::email, &LauncherModel::email, &LauncherModel::setEmail, false, QStringLiteral("register-email"));
-        m_form->addWidget(m_password);
+        password();
         field(UiTexts::passwordConfirmation, &LauncherModel::passwordConfirmation,
               &LauncherModel::setPasswordConfirmation, true, QStringLiteral("register-password-confirmation"));
-        addHint(UiTexts::passwordHint);
+        hint(UiTexts::passwordHint);
         break;
     }
-    m_form->addStretch(1);
-}
-
-void AuthenticationPanel::addField(LabelledField *field)
-{
-    m_form->addWidget(field);
-    // Rows added to a shown form would otherwise appear only after the next turn of the event loop.
-    field->show();
-    m_modeRows.append(field);
-    m_fields.append(field);
-}
-
-void AuthenticationPanel::addHint(const QString &text)
-{
-    QLabel *hint =
-        LauncherControls::label(TextStyle::caption2, LauncherControls::Tone::secondary, m_form->parentWidget());
-    hint->setWordWrap(true);
-    m_form->addWidget(hint);
-    hint->show();
-    m_modeRows.append(hint);
-    m_hints.append({hint, text});
+    rows->addStretch(1);
 }

@@ -6,23 +6,26 @@
 #include <QList>
 #include <QWidget>
 
-#include <optional>
+#include <memory>
 
 class LabelledField;
 class LauncherModel;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class SegmentedControl;
 
 // The card while nobody is signed in: the mode picker, the sign-in or registration form and its submit
-// button. The form's rows exist only in the mode that shows them.
+// button. Each mode's form is built when first shown and kept aside while the other one shows, so the rows of a
+// form are in the window only in the mode that shows them.
 class AuthenticationPanel : public QWidget
 {
     Q_OBJECT
 
 public:
     AuthenticationPanel(LauncherModel &model, const QColor &gold, QWidget *parent = nullptr);
+    ~AuthenticationPanel() override;
 
     void redraw();
 
@@ -30,19 +33,21 @@ public:
     bool pressSubmit();
 
 private:
-    void buildForm(AuthenticationMode mode);
-    void addField(LabelledField *field);
-    void addHint(const QString &text);
-    void modeChanged();
+    // One mode's rows and the texts the redraw translates.
+    struct Form
+    {
+        std::unique_ptr<QWidget> page;
+        QList<LabelledField *> fields;
+        QList<std::pair<QLabel *, QString>> hints;
+    };
+
+    Form &form(AuthenticationMode mode);
+    void build(Form &form, AuthenticationMode mode);
 
     LauncherModel &m_model;
     SegmentedControl *m_mode;
-    QVBoxLayout *m_form;
-    LabelledField *m_password;
-    QList<QWidget *> m_modeRows;
-    QList<LabelledField *> m_fields;
-    QList<std::pair<QLabel *, QString>> m_hints;
+    QScrollArea *m_area;
+    Form m_signIn;
+    Form m_register;
     QPushButton *m_submit;
-    // The mode the form was built for at the last redraw.
-    std::optional<AuthenticationMode> m_shownMode;
 };

@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,23 +48,11 @@ EnrollmentView::EnrollmentView(LauncherModel &model, QWidget *parent) : QWidget(
     m_enable = LauncherControls::button(
         QStringLiteral("enable-mfa"), [this] { m_model.enableMFA(); }, this);
     confirm->addWidget(m_enable, 0, Qt::AlignBottom);
-    // Giving up sends nothing: the server forgets an enrollment that is never confirmed.
     m_cancel = LauncherControls::button(
-        QString(),
-        [this] {
-            m_model.setEnrollment(std::nullopt);
-            m_model.setMfaCode(QString());
-        },
-        this);
+        QString(), [this] { m_model.cancelEnrollment(); }, this);
     confirm->addWidget(m_cancel, 0, Qt::AlignBottom);
     column->addLayout(confirm);
     m_code->setReturnButton(m_enable);
-}
-
-bool EnrollmentView::isSixDigitCode(const QString &code)
-{
-    static const QRegularExpression sixDigits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{6}")));
-    return sixDigits.match(code).hasMatch();
 }
 
 void EnrollmentView::redraw()
@@ -83,7 +70,7 @@ void EnrollmentView::redraw()
     m_secret->setText(enrollment->secret);
     m_code->redraw(t);
     m_enable->setText(t(UiTexts::enableMfa));
-    m_enable->setEnabled(isSixDigitCode(m_model.mfaCode()));
+    m_enable->setEnabled(m_model.canEnableMFA());
     m_cancel->setText(t(UiTexts::cancel));
 }
 

@@ -24,9 +24,6 @@ public:
 
     void redraw();
 
-    // Exactly six ASCII digits, nothing before, between or after them.
-    static bool isSixDigitCode(const QString &code);
-
 private:
     void showQrCode(const QByteArray &bytes);
 

@@ -24,8 +24,10 @@ LauncherCard::LauncherCard(QWidget *parent) : QWidget(parent), m_clickGuard(new 
 
 void LauncherCard::setContent(QWidget *content)
 {
+    if (content == m_content)
+        return;
     if (m_content)
-        LauncherControls::discard(m_content);
+        LauncherControls::setAside(m_content);
     m_content = content;
     content->setParent(this);
     content->setFixedHeight(contentHeight);

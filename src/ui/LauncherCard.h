@@ -13,7 +13,8 @@ class LauncherCard : public QWidget
 public:
     explicit LauncherCard(QWidget *parent = nullptr);
 
-    // Puts content in the card in place of what was there; the old content is dropped.
+    // Puts content in the card in place of what was there. The old content is set aside, not deleted: the card's
+    // owner keeps every content it shows.
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
 

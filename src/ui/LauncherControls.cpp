@@ -61,7 +61,7 @@ QPushButton *primary(const QColor &gold, std::function<void()> action, QWidget *
     return result;
 }
 
-void show(QPushButton *button, const QString &title, const QString &id, bool disabled)
+void setButtonState(QPushButton *button, const QString &title, const QString &id, bool disabled)
 {
     if (button->text() != title)
         button->setText(title);
@@ -118,6 +118,16 @@ void setScrolledContent(QScrollArea *area, QWidget *content)
     content->show();
 }
 
+void showScrolledPage(QScrollArea *area, QWidget *page)
+{
+    if (area->widget() == page)
+        return;
+    // Taken, not replaced: QScrollArea::setWidget() would delete the page shown before.
+    if (QWidget *shown = area->takeWidget())
+        setAside(shown);
+    setScrolledContent(area, page);
+}
+
 bool isReturnKey(const QKeyEvent &event)
 {
     const bool returnKey = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
@@ -129,6 +139,12 @@ void discard(QWidget *widget)
     widget->hide();
     widget->setParent(nullptr);
     widget->deleteLater();
+}
+
+void setAside(QWidget *widget)
+{
+    widget->hide();
+    widget->setParent(nullptr);
 }
 
 LabelledField *input(const QString &label, TextBinding text, bool secure, const QString &id, QWidget *parent)

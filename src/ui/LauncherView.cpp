@@ -88,7 +88,7 @@ LauncherView::LauncherView(LauncherModel &model, const LauncherViewSettings &set
     statusRow->setSpacing(10);
     m_activity = new BusyIndicator(status);
     statusRow->addWidget(m_activity, 0, Qt::AlignTop);
-    m_download = std::make_unique<DownloadStatus>(status);
+    m_download = std::make_unique<DownloadCaption>(status);
     statusRow->addWidget(m_download->indicator(), 0, Qt::AlignTop);
     m_status = new StatusLabel(statusHeight, status);
     m_status->setFont(LauncherTypography::font(TextStyle::callout));
@@ -114,22 +114,16 @@ LauncherView::LauncherView(LauncherModel &model, const LauncherViewSettings &set
     redraw();
 }
 
+// The panels are deleted before the card that may hold one of them, which lets it go.
+LauncherView::~LauncherView() = default;
+
 void LauncherView::redraw()
 {
-    if (m_redrawing) {
-        m_redrawAgain = true;
-        return;
-    }
-    m_redrawing = true;
     QWidget *const contentBefore = m_card->content();
     QWidget *const focusBefore = window()->focusWidget();
     const bool focusWasInCard = focusBefore && (focusBefore == this || m_card->isAncestorOf(focusBefore));
-    do {
-        m_redrawAgain = false;
-        redrawContent();
-    } while (m_redrawAgain);
-    m_redrawing = false;
-    // Widgets built for a new mode, tab or view come last in Qt's chain; Tab follows the layout instead.
+    redrawContent();
+    // Widgets put in for a new mode, tab or view come last in Qt's chain; Tab follows the layout instead.
     FocusChain::apply(FocusChain::visualOrder(this));
     placeFocus(m_card->content() != contentBefore, focusWasInCard, focusBefore);
 }
@@ -174,33 +168,28 @@ void LauncherView::redrawContent()
 
     const bool downloading = m_download->redraw(m_model, m_status);
     m_activity->setVisible(m_model.busy() && !downloading);
-    m_status->setFullText(t(m_model.message()));
+    m_status->setFullText(m_model.statusLine());
     LauncherControls::setColour(m_status, m_model.failed() ? LauncherColors::failure : LauncherColors::secondaryLabel);
 }
 
 void LauncherView::redrawCard()
 {
     if (m_model.account()) {
-        auto *panel = qobject_cast<AccountPanel *>(m_card->content());
-        if (!panel) {
-            panel = new AccountPanel(m_model, m_gold);
-            m_card->setContent(panel);
-        }
-        panel->redraw();
+        if (!m_account)
+            m_account = std::make_unique<AccountPanel>(m_model, m_gold);
+        m_card->setContent(m_account.get());
+        m_account->redraw();
         return;
     }
-    auto *panel = qobject_cast<AuthenticationPanel *>(m_card->content());
-    if (!panel) {
-        panel = new AuthenticationPanel(m_model, m_gold);
-        m_card->setContent(panel);
-    }
-    panel->redraw();
+    if (!m_authentication)
+        m_authentication = std::make_unique<AuthenticationPanel>(m_model, m_gold);
+    m_card->setContent(m_authentication.get());
+    m_authentication->redraw();
 }
 
 bool LauncherView::pressDefaultButton()
 {
-    auto *panel = qobject_cast<AuthenticationPanel *>(m_card->content());
-    return panel && panel->pressSubmit();
+    return m_authentication && m_card->content() == m_authentication.get() && m_authentication->pressSubmit();
 }
 
 void LauncherView::windowClosed()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/LauncherModel.h"
-#include "ui/DownloadStatus.h"
+#include "ui/DownloadCaption.h"
 #include "ui/LauncherFooter.h"
 
 #include <QColor>
@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class AccountPanel;
+class AuthenticationPanel;
 class BusyIndicator;
 class LauncherCard;
 class LauncherHeader;
@@ -35,6 +37,7 @@ class LauncherView : public QWidget
 
 public:
     LauncherView(LauncherModel &model, const LauncherViewSettings &settings, QWidget *parent = nullptr);
+    ~LauncherView() override;
 
     LauncherModel &model() { return m_model; }
     // The bundle's logo, read once; a null image when the file is missing or is not an image.
@@ -67,14 +70,13 @@ private:
     QLabel *m_languageCaption;
     SegmentedControl *m_languageSelector;
     LauncherCard *m_card;
+    // The card's two contents, each built when first shown and kept while the other one shows.
+    std::unique_ptr<AuthenticationPanel> m_authentication;
+    std::unique_ptr<AccountPanel> m_account;
     BusyIndicator *m_activity;
-    std::unique_ptr<DownloadStatus> m_download;
+    std::unique_ptr<DownloadCaption> m_download;
     StatusLabel *m_status;
     // The card's widget that had the keyboard before the card was disabled under it (while busy); it gets the
     // keyboard back when the card is enabled again. Meanwhile the view itself holds it.
     QPointer<QWidget> m_focusBeforeBusy;
-    // A redraw can assign model members (the panels' change side effects); their notifications are folded
-    // into one more pass instead of a nested redraw.
-    bool m_redrawing = false;
-    bool m_redrawAgain = false;
 };

@@ -4,6 +4,7 @@
 #include "ui/EnrollmentView.h"
 #include "ui/LauncherControls.h"
 #include "ui/MfaSetupView.h"
+#include "ui/MfaSwitchOffView.h"
 #include "ui/RecoveryCodesView.h"
 
 #include <QVBoxLayout>
@@ -15,53 +16,33 @@ MfaPanel::MfaPanel(LauncherModel &model, QWidget *parent) : QWidget(parent), m_m
     m_column->addStretch(1);
 }
 
-MfaPanel::View MfaPanel::chooseView(const PlatformAccount &account) const
+// The views are deleted while the panel that holds one of them still exists, which lets it go.
+MfaPanel::~MfaPanel() = default;
+
+template <typename View> View *MfaPanel::showView(std::unique_ptr<View> &view)
 {
-    if (!m_model.recoveryCodes().isEmpty())
-        return View::recoveryCodes;
-    if (m_model.enrollment())
-        return View::enrollment;
-    return account.mfaEnabled ? View::switchOff : View::setUp;
+    if (m_shown == view.get() && view)
+        return view.get();
+    if (m_shown)
+        LauncherControls::setAside(m_shown);
+    if (view)
+        view->setParent(this);
+    else
+        view = std::make_unique<View>(m_model, this);
+    m_shown = view.get();
+    m_column->insertWidget(0, m_shown);
+    m_shown->show();
+    return view.get();
 }
 
 void MfaPanel::redraw(const PlatformAccount &account)
 {
-    const View view = chooseView(account);
-    if (!m_content || view != m_view)
-        build(view);
-    switch (view) {
-    case View::recoveryCodes:
-        static_cast<RecoveryCodesView *>(m_content)->redraw();
-        break;
-    case View::enrollment:
-        static_cast<EnrollmentView *>(m_content)->redraw();
-        break;
-    case View::setUp:
-    case View::switchOff:
-        static_cast<MfaSetupView *>(m_content)->redraw();
-        break;
-    }
-}
-
-void MfaPanel::build(View view)
-{
-    if (m_content)
-        LauncherControls::discard(m_content);
-    m_view = view;
-    switch (view) {
-    case View::recoveryCodes:
-        m_content = new RecoveryCodesView(m_model, this);
-        break;
-    case View::enrollment:
-        m_content = new EnrollmentView(m_model, this);
-        break;
-    case View::setUp:
-        m_content = new MfaSetupView(m_model, false, this);
-        break;
-    case View::switchOff:
-        m_content = new MfaSetupView(m_model, true, this);
-        break;
-    }
-    m_column->insertWidget(0, m_content);
-    m_content->show();
+    if (!m_model.recoveryCodes().isEmpty())
+        showView(m_recoveryCodes)->redraw();
+    else if (m_model.enrollment())
+        showView(m_enrollment)->redraw();
+    else if (account.mfaEnabled)
+        showView(m_switchOff)->redraw();
+    else
+        showView(m_setup)->redraw();
 }

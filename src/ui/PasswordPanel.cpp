@@ -45,25 +45,32 @@ PasswordPanel::PasswordPanel(LauncherModel &model, QWidget *parent) : QWidget(pa
         field->setReturnButton(m_change);
 }
 
+// The code field is deleted while the panel that may hold it still exists, which lets it go.
+PasswordPanel::~PasswordPanel() = default;
+
 void PasswordPanel::redraw(const PlatformAccount &account)
 {
-    if (account.mfaEnabled && !m_code) {
-        m_code = LauncherControls::input(UiTexts::optionalCode,
-                                         bind(m_model, &LauncherModel::passwordCode, &LauncherModel::setPasswordCode),
-                                         false, QStringLiteral("password-code"), this);
-        m_column->insertWidget(m_column->indexOf(m_hint) + 1, m_code);
-        m_code->setReturnButton(m_change);
+    const bool codeShown = m_code && m_code->parentWidget() == this;
+    if (account.mfaEnabled && !codeShown) {
+        if (!m_code) {
+            m_code.reset(LauncherControls::input(
+                UiTexts::optionalCode, bind(m_model, &LauncherModel::passwordCode, &LauncherModel::setPasswordCode),
+                false, QStringLiteral("password-code"), this));
+            m_code->setReturnButton(m_change);
+        } else {
+            m_code->setParent(this);
+        }
+        m_column->insertWidget(m_column->indexOf(m_hint) + 1, m_code.get());
         m_code->show();
-    } else if (!account.mfaEnabled && m_code) {
-        LauncherControls::discard(m_code);
-        m_code = nullptr;
+    } else if (!account.mfaEnabled && codeShown) {
+        LauncherControls::setAside(m_code.get());
     }
 
     const Translate t = [this](const QString &source) { return m_model.t(source); };
-    for (LabelledField *field : {m_current, m_new, m_confirmation, m_code}) {
-        if (field)
-            field->redraw(t);
-    }
+    for (LabelledField *field : {m_current, m_new, m_confirmation})
+        field->redraw(t);
+    if (account.mfaEnabled)
+        m_code->redraw(t);
     LauncherControls::setText(m_hint, t(UiTexts::passwordHint));
     m_change->setText(t(UiTexts::changePassword));
     m_change->setEnabled(m_model.canChangePassword());

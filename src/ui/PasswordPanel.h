@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class LabelledField;
 class LauncherModel;
 class QLabel;
@@ -9,13 +11,15 @@ class QPushButton;
 class QVBoxLayout;
 struct PlatformAccount;
 
-// The password tab of the security area. The code field exists only while two-step verification is on.
+// The password tab of the security area. The code field is in it only while two-step verification is on; it is
+// built the first time and kept aside while two-step verification is off.
 class PasswordPanel : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit PasswordPanel(LauncherModel &model, QWidget *parent = nullptr);
+    ~PasswordPanel() override;
 
     void redraw(const PlatformAccount &account);
 
@@ -26,6 +30,6 @@ private:
     LabelledField *m_new;
     LabelledField *m_confirmation;
     QLabel *m_hint;
-    LabelledField *m_code = nullptr;
+    std::unique_ptr<LabelledField> m_code;
     QPushButton *m_change;
 };

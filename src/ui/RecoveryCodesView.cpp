@@ -75,7 +75,7 @@ RecoveryCodesView::RecoveryCodesView(LauncherModel &model, QWidget *parent) : QW
     m_copied.setInterval(copiedMilliseconds);
     connect(&m_copied, &QTimer::timeout, this, &RecoveryCodesView::showCopyTitle);
     m_dismiss = LauncherControls::button(
-        QStringLiteral("dismiss-recovery-codes"), [this] { m_model.setRecoveryCodes({}); }, this);
+        QStringLiteral("dismiss-recovery-codes"), [this] { m_model.dismissRecoveryCodes(); }, this);
     buttons->addWidget(m_copy);
     buttons->addWidget(m_dismiss);
     buttons->addStretch(1);

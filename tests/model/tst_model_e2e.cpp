@@ -25,8 +25,8 @@ template <typename Action> QString perform(LauncherModel &model, Action action)
 {
     (model.*action)();
     if (!QTest::qWaitFor([&model] { return !model.busy(); }, deadline))
-        return QStringLiteral("still busy: ") + model.message();
-    return model.failed() ? model.message() : QString();
+        return QStringLiteral("still busy: ") + model.statusLine();
+    return model.failed() ? model.statusLine() : QString();
 }
 
 } // namespace

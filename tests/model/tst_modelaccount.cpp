@@ -307,7 +307,7 @@ private slots:
         model->setCurrentPassword(QStringLiteral("old"));
         model->setNewPassword(password);
         model->setNewPasswordConfirmation(password);
-        const QString before = model->message();
+        const StatusText before = model->message();
         model->changePassword();
         QVERIFY(!model->busy());
         QCOMPARE(model->message(), before);

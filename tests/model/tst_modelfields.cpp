@@ -227,8 +227,9 @@ private slots:
                             &LauncherModel::setPassword, &LauncherModel::setPasswordConfirmation,
                             &LauncherModel::setCode, &LauncherModel::setCurrentPassword, &LauncherModel::setNewPassword,
                             &LauncherModel::setNewPasswordConfirmation, &LauncherModel::setPasswordCode,
-                            &LauncherModel::setMfaPassword, &LauncherModel::setMfaCode, &LauncherModel::setMessage})
+                            &LauncherModel::setMfaPassword, &LauncherModel::setMfaCode})
             (model.*setter)(text);
+        model.setMessage(text);
         model.setAccount(PlatformAccount{QStringLiteral("id"), {}, {}, {}, true});
         model.setEnrollment(MFAEnrollment{QStringLiteral("secret"), QByteArray("png")});
         model.setRecoveryCodes({QStringLiteral("r1")});
@@ -243,9 +244,9 @@ private slots:
               &LauncherModel::currentPassword, &LauncherModel::newPassword, &LauncherModel::newPasswordConfirmation,
               &LauncherModel::passwordCode, &LauncherModel::mfaPassword, &LauncherModel::mfaCode})
             QVERIFY((model.*getter)().isEmpty());
-        for (auto getter :
-             {&LauncherModel::identity, &LauncherModel::username, &LauncherModel::email, &LauncherModel::message})
+        for (auto getter : {&LauncherModel::identity, &LauncherModel::username, &LauncherModel::email})
             QCOMPARE((model.*getter)(), text);
+        QCOMPARE(model.message(), text);
         QCOMPARE(model.securityTab(), SecurityTab::MFA);
         QVERIFY(model.failed());
     }

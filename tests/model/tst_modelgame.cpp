@@ -250,7 +250,7 @@ private slots:
         const bool closed = waitForMessage(*model, gameClosed);
         ::dup2(savedInput, STDIN_FILENO);
         ::close(savedInput);
-        QVERIFY2(closed, qPrintable(model->message()));
+        QVERIFY2(closed, qPrintable(model->statusLine()));
         QCOMPARE(read(clientLog()), clientOutput);
         QVERIFY(QJsonDocument::fromJson(read(record("input"))).isObject());
     }
@@ -261,21 +261,36 @@ private slots:
         QVERIFY(model);
         const QString working = model->t(QStringLiteral("Oyun dosyaları hazırlanıyor…"));
         QVERIFY2(working != QStringLiteral("Oyun dosyaları hazırlanıyor…"), "the English pack is not loaded");
-        QStringList messages;
+        // Each status text the model held, and the line it made in the display language at that moment.
+        QList<StatusText> messages;
+        QStringList lines;
         connect(model.get(), &LauncherModel::changed, this, [&] {
-            if (messages.isEmpty() || messages.last() != model->message())
+            if (messages.isEmpty() || messages.last() != model->message()) {
                 messages.append(model->message());
+                lines.append(model->statusLine());
+            }
         });
         model->launch();
         QVERIFY(waitForMessage(*model, gameClosed));
-        const QStringList progress = messages.filter(
+        const QStringList progress = lines.filter(
             QRegularExpression("^" + QRegularExpression::escape(working) + " \\d+/\\d+ · tiledata\\.mul$"));
-        QVERIFY2(!progress.isEmpty(), qPrintable(messages.join(" | ")));
-        // The working text itself stays a source text; the window translates it.
-        const qsizetype started = messages.indexOf(QStringLiteral("Oyun dosyaları hazırlanıyor…"));
+        QVERIFY2(!progress.isEmpty(), qPrintable(lines.join(" | ")));
+        // The model keeps the working text and its progress untranslated; the line is made when shown.
+        const qsizetype started = messages.indexOf(StatusText(QStringLiteral("Oyun dosyaları hazırlanıyor…")));
         QVERIFY(started >= 0);
-        QVERIFY(messages.indexOf(progress.first()) > started);
-        QVERIFY(messages.indexOf(gameOpening) > messages.indexOf(progress.last()));
+        const qsizetype firstProgress = lines.indexOf(progress.first());
+        QVERIFY(firstProgress > started);
+        QCOMPARE(messages.at(firstProgress).source(), QStringLiteral("Oyun dosyaları hazırlanıyor…"));
+        QVERIFY(messages.at(firstProgress).detail().endsWith(QStringLiteral(" · tiledata.mul")));
+        QVERIFY(messages.indexOf(StatusText(gameOpening)) > lines.indexOf(progress.last()));
+
+        // Shown again after a change of language, the same progress is in the new language.
+        const StatusText entry = messages.at(firstProgress);
+        model->setLocale(QStringLiteral("ru"));
+        const QString russian = model->t(QStringLiteral("Oyun dosyaları hazırlanıyor…"));
+        QVERIFY2(russian != working, "the Russian pack is not loaded");
+        model->setMessage(entry);
+        QCOMPARE(model->statusLine(), russian + QLatin1Char(' ') + entry.detail());
     }
 
     void missingExecutable()
@@ -299,10 +314,17 @@ private slots:
         model->launch();
         QVERIFY(ModelFixture::waitIdle(*model));
         QVERIFY(model->failed());
-        // A text with the folder filled in is shown in the display language already.
+        // The folder is filled into the text of the display language, and again into that of a new language.
         const FileSystemError expected(FileSystemError::Operation::CreateDirectory, workingDirectory());
-        QCOMPARE(model->message(), expected.description([&](const QString &text) { return model->t(text); }));
-        QVERIFY(model->message().contains(workingDirectory()));
+        QCOMPARE(model->message(), StatusText(FileSystemError::sourceText(FileSystemError::Operation::CreateDirectory),
+                                              {workingDirectory()}));
+        const QString english = model->statusLine();
+        QCOMPARE(english, expected.description([&](const QString &text) { return model->t(text); }));
+        QVERIFY(english.contains(workingDirectory()));
+        model->setLocale(QStringLiteral("ru"));
+        QCOMPARE(model->statusLine(), expected.description([&](const QString &text) { return model->t(text); }));
+        QVERIFY(model->statusLine() != english);
+        QVERIFY(model->statusLine().contains(workingDirectory()));
         QVERIFY(!model->running() && !model->game());
         QVERIFY(!QFile::exists(record("arguments")));
     }
@@ -404,7 +426,7 @@ private slots:
         model->launch();
         const bool closed = waitForMessage(*model, gameClosed);
         ::umask(previousMask);
-        QVERIFY2(closed, qPrintable(model->message()));
+        QVERIFY2(closed, qPrintable(model->statusLine()));
         QCOMPARE(read(clientLog()), clientOutput);
         QCOMPARE(modeOf(clientLog()), 0600);
     }
@@ -434,7 +456,7 @@ private slots:
         QVERIFY(ModelFixture::waitIdle(*model));
         QVERIFY(model->failed());
         const FileSystemError expected(FileSystemError::Operation::Open, clientLog());
-        QCOMPARE(model->message(), expected.description([&](const QString &text) { return model->t(text); }));
+        QCOMPARE(model->statusLine(), expected.description([&](const QString &text) { return model->t(text); }));
         QVERIFY(!model->running() && !model->game());
         QVERIFY(!QFile::exists(record("arguments")));
         QCOMPARE(QFileInfo(clientLog()).symLinkTarget(), target);
@@ -501,7 +523,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([this] { return !read(record("signal")).isEmpty(); }, 5000));
         QTest::qWait(300);
         QVERIFY(isAlive(pid));
-        const QString message = model->message();
+        const StatusText message = model->message();
         ::kill(pid, SIGKILL);
         QTest::qWait(300);
         QCOMPARE(model->message(), message);

@@ -48,7 +48,7 @@ private slots:
         auto model = m_fixture->makeModel();
         QVERIFY(m_fixture->signIn(*model));
         model->setRunning(true);
-        const QString before = model->message();
+        const StatusText before = model->message();
         QSignalSpy changed(model.get(), &LauncherModel::changed);
         model->signOut();
         model->setupMFA();

@@ -275,7 +275,7 @@ private slots:
         QVERIFY(WindowFixture::find(window.get(), "enable-mfa"));
 
         WindowFixture::type(window.get(), "mfa-enable-code", "123456");
-        const QString message = model.message();
+        const StatusText message = model.message();
         QPushButton *cancel = WindowFixture::buttonTitled(window.get(), UiTexts::cancel);
         QVERIFY(cancel);
         QTest::mouseClick(cancel, Qt::LeftButton);

@@ -124,7 +124,7 @@ private slots:
         QPushButton *button = LauncherControls::primary(
             LauncherColors::gold, [&] { ++pressed; }, &container);
         layout->addWidget(button);
-        LauncherControls::show(button, "Giriş yap", "sign-in", false);
+        LauncherControls::setButtonState(button, "Giriş yap", "sign-in", false);
         container.resize(300, 80);
         container.show();
         QCOMPARE(button->objectName(), QStringLiteral("sign-in"));
@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(pressed, 1);
 
         container.setEnabled(true);
-        LauncherControls::show(button, "Giriş yap", "sign-in", true);
+        LauncherControls::setButtonState(button, "Giriş yap", "sign-in", true);
         QVERIFY(near(fillOf(button), disabledFill));
     }
 
@@ -152,7 +152,7 @@ private slots:
         QPushButton *button = LauncherControls::primary(
             LauncherColors::gold, [] {}, &container);
         layout->addWidget(button);
-        LauncherControls::show(button, "Oyunu başlat", "launch-game", false);
+        LauncherControls::setButtonState(button, "Oyunu başlat", "launch-game", false);
         container.show();
         button->setDown(true);
         QColor translucentGold = LauncherColors::gold;

@@ -1,7 +1,9 @@
 // The launcher window on the offscreen platform: header, language selector, status line, footer and the
 // authentication panel, driven through widgets found by their automation identifiers.
 #include "WindowFixture.h"
+#include "locale/LauncherLocale.h"
 #include "model/ModelTexts.h"
+#include "support/FileSystemError.h"
 #include "ui/BusyIndicator.h"
 #include "ui/LauncherColors.h"
 #include "ui/SegmentedControl.h"
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -149,6 +152,46 @@ private slots:
         QCOMPARE(WindowFixture::find<QLineEdit>(window.get(), "login-password")->text(), QString());
     }
 
+    // A form, tab panel or card content shown before comes back as it was built, not built again; meanwhile it is
+    // out of the window.
+    void switchingBackShowsWhatWasBuilt()
+    {
+        WindowFixture fixture;
+        auto window = fixture.makeWindow();
+        LauncherModel &model = window->view()->model();
+        const auto find = [&window](const char *id) { return WindowFixture::find(window.get(), id); };
+
+        const QPointer<QWidget> identity = find("login-identity");
+        QVERIFY(identity);
+        WindowFixture::choose(window.get(), "authentication-mode", "register");
+        const QPointer<QWidget> username = find("register-username");
+        QVERIFY(username && !find("login-identity"));
+        WindowFixture::choose(window.get(), "authentication-mode", "signIn");
+        QCOMPARE(find("login-identity"), identity.data());
+        QVERIFY(!find("register-username"));
+        WindowFixture::choose(window.get(), "authentication-mode", "register");
+        QCOMPARE(find("register-username"), username.data());
+
+        model.setAccount(account());
+        const QPointer<QWidget> signOut = find("sign-out");
+        const QPointer<QWidget> current = find("current-password");
+        QVERIFY(signOut && current && !find("register-username"));
+        WindowFixture::choose(window.get(), "security-tab", "mfa");
+        const QPointer<QWidget> setup = find("setup-mfa");
+        QVERIFY(setup && !find("current-password"));
+        WindowFixture::choose(window.get(), "security-tab", "password");
+        QCOMPARE(find("current-password"), current.data());
+        WindowFixture::choose(window.get(), "security-tab", "mfa");
+        QCOMPARE(find("setup-mfa"), setup.data());
+
+        model.setAccount(std::nullopt);
+        QCOMPARE(find("register-username"), username.data());
+        QVERIFY(!find("sign-out"));
+        model.setAccount(account());
+        QCOMPARE(find("sign-out"), signOut.data());
+        QCOMPARE(find("setup-mfa"), setup.data());
+    }
+
     void busyDisablesTheWholePanel()
     {
         WindowFixture fixture;
@@ -261,6 +304,37 @@ private slots:
         // The language names are shown as written in every language.
         QCOMPARE(QStringList({selector->label(0), selector->label(1), selector->label(2)}),
                  QStringList({"English", "Türkçe", "Русский"}));
+    }
+
+    // A failure whose text has an argument is drawn in the language chosen after it, the argument filled in.
+    void failureFollowsTheLanguage()
+    {
+        WindowFixture fixture;
+        const QString folder = QStringLiteral("/m/ayse");
+        const FileSystemError failure(FileSystemError::Operation::CreateDirectory, folder);
+        MorvaneLauncher window(WindowFixture::settings(),
+                               [failure](const QString &) -> std::shared_ptr<PlatformAPI> { throw failure; });
+        LauncherModel &model = window.view()->model();
+        model.setLocale(QStringLiteral("tr"));
+        window.show();
+        QVERIFY(WindowFixture::type(&window, "login-identity", "ayse"));
+        QVERIFY(WindowFixture::type(&window, "login-password", "secret"));
+        QVERIFY(submit(&window)->isEnabled());
+        submit(&window)->click();
+        QVERIFY(QTest::qWaitFor([&model] { return !model.busy(); }, 5000));
+        QVERIFY(model.failed());
+
+        const auto in = [&failure](const QString &locale) {
+            return failure.description(
+                [&locale](const QString &source) { return LauncherLocale::text(source, locale); });
+        };
+        auto *status = WindowFixture::find<QLabel>(&window, "launcher-status");
+        QCOMPARE(status->text(), in(QStringLiteral("tr")));
+        WindowFixture::choose(&window, "display-language", "en");
+        QCOMPARE(model.locale(), QStringLiteral("en"));
+        QCOMPARE(status->text(), in(QStringLiteral("en")));
+        QVERIFY(status->text() != in(QStringLiteral("tr")));
+        QVERIFY(status->text().contains(folder));
     }
 
     // A server's error text or an account's name is shown character for character, markup included.

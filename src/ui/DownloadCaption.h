@@ -15,11 +15,11 @@ class StatusLabel;
 
 // What the status line shows of a running game data download: the determinate indicator and, under the status
 // text, a caption of the bytes and the speed. Both are hidden, and take no room, while no download runs.
-class DownloadStatus
+class DownloadCaption
 {
 public:
     // The widgets are children of parent; the view places them in its status row.
-    explicit DownloadStatus(QWidget *parent);
+    explicit DownloadCaption(QWidget *parent);
 
     DownloadIndicator *indicator() const { return m_indicator; }
     QLabel *caption() const { return m_caption; }

@@ -1,4 +1,4 @@
-#include "ui/DownloadStatus.h"
+#include "ui/DownloadCaption.h"
 
 #include "model/LauncherModel.h"
 #include "ui/DownloadIndicator.h"
@@ -19,7 +19,7 @@ QString size(qint64 bytes, const QLocale &locale)
 
 } // namespace
 
-DownloadStatus::DownloadStatus(QWidget *parent)
+DownloadCaption::DownloadCaption(QWidget *parent)
     : m_indicator(new DownloadIndicator(parent)),
       m_caption(LauncherControls::label(TextStyle::caption2, LauncherControls::Tone::secondary, parent))
 {
@@ -28,7 +28,7 @@ DownloadStatus::DownloadStatus(QWidget *parent)
     m_caption->hide();
 }
 
-bool DownloadStatus::redraw(const LauncherModel &model, StatusLabel *status)
+bool DownloadCaption::redraw(const LauncherModel &model, StatusLabel *status)
 {
     const std::optional<DownloadBytes> &bytes = model.downloadBytes();
     m_indicator->setVisible(bytes.has_value());
@@ -42,8 +42,8 @@ bool DownloadStatus::redraw(const LauncherModel &model, StatusLabel *status)
     return true;
 }
 
-QString DownloadStatus::captionText(const DownloadBytes &bytes, std::optional<qint64> bytesPerSecond,
-                                    const QLocale &locale, const QString &perSecond)
+QString DownloadCaption::captionText(const DownloadBytes &bytes, std::optional<qint64> bytesPerSecond,
+                                     const QLocale &locale, const QString &perSecond)
 {
     QString text = size(bytes.written, locale) + QStringLiteral(" / ") + size(bytes.length, locale);
     if (bytesPerSecond)

@@ -6,8 +6,8 @@
 #include "WindowFixture.h"
 #include "locale/LauncherLocale.h"
 #include "ui/BusyIndicator.h"
+#include "ui/DownloadCaption.h"
 #include "ui/DownloadIndicator.h"
-#include "ui/DownloadStatus.h"
 #include "ui/MorvaneLauncher.h"
 #include "ui/UiTexts.h"
 
@@ -32,7 +32,7 @@ struct RowState
 
 } // namespace
 
-class TestDownloadStatus : public QObject
+class TestDownloadCaption : public QObject
 {
     Q_OBJECT
 
@@ -138,7 +138,7 @@ private slots:
         const DownloadBytes bytes{1572864, 3 * mib, 1572864, 3 * mib - 1572864};
         // The per-second suffix comes from the language packs, as the rest of the window's texts.
         const QString perSecond = LauncherLocale::text(UiTexts::perSecond, locale);
-        QCOMPARE(DownloadStatus::captionText(bytes, rate, QLocale(locale), perSecond), caption);
+        QCOMPARE(DownloadCaption::captionText(bytes, rate, QLocale(locale), perSecond), caption);
     }
 
     // A download that stalls part way: the determinate indicator and the caption while it runs, then nothing of
@@ -166,7 +166,9 @@ private slots:
         QVERIFY(determinate->isVisible() && caption->isVisible());
         QVERIFY(!window->findChild<BusyIndicator *>(QStringLiteral("launcher-activity"))->isVisible());
         QCOMPARE(determinate->fraction(), double(stallAfter) / double(m_object.size()));
-        const QRegularExpression shape(QStringLiteral("^1,0 MB / 3,0 MB · [0-9,]+ (bayt|kB|KB|MB)/s$"));
+        // Turkish groups thousands with a dot: a speed just under a megabyte reads "1.018,1 kB/s".
+        const QRegularExpression shape(
+            QStringLiteral("^1,0 MB / 3,0 MB · [0-9]{1,3}(\\.[0-9]{3})*(,[0-9]+)? (bayt|kB|KB|MB)/s$"));
         QVERIFY2(shape.match(caption->text()).hasMatch(), qPrintable(caption->text()));
         QCOMPARE(status->text(), QStringLiteral("Oyun dosyaları hazırlanıyor… 1/1 · tiledata.mul"));
         QVERIFY(status->geometry().bottom() < caption->geometry().top());
@@ -175,6 +177,13 @@ private slots:
         QCOMPARE(status->parentWidget()->height(), rowHeight);
         QVERIFY(QDir().mkpath(MORVANE_UI_RENDER_DIR));
         QVERIFY(window->view()->grab().toImage().save(MORVANE_UI_RENDER_DIR "/window-tr-downloading.png"));
+
+        // The progress follows a change of language while it is shown.
+        model.setLocale(QStringLiteral("en"));
+        const QString working =
+            LauncherLocale::text(QStringLiteral("Oyun dosyaları hazırlanıyor…"), QStringLiteral("en"));
+        QVERIFY2(!working.startsWith(QStringLiteral("Oyun")), "the English pack is not loaded");
+        QCOMPARE(status->text(), working + QStringLiteral(" 1/1 · tiledata.mul"));
 
         model.shutdown();
         QVERIFY(QTest::qWaitFor([&] { return !model.busy(); }, 20000));
@@ -230,5 +239,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDownloadStatus)
-#include "tst_downloadstatus.moc"
+QTEST_MAIN(TestDownloadCaption)
+#include "tst_downloadcaption.moc"
