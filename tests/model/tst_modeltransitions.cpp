@@ -1,8 +1,7 @@
 #include "model/LauncherModel.h"
+#include "model/MemoryPreferences.h"
 #include "model/ModelTexts.h"
 
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -69,15 +68,11 @@ class TestModelTransitions : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_preferences;
+    // No test here reaches the platform or starts the game: the settings stay empty.
+    const LauncherSettings m_settings;
+    MemoryPreferences m_preferences;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_preferences.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_preferences.path());
-    }
-
     void modeChangeEmptiesTheSecrets_data()
     {
         QTest::addColumn<AuthenticationMode>("from");
@@ -90,7 +85,7 @@ private slots:
     {
         QFETCH(AuthenticationMode, from);
         QFETCH(AuthenticationMode, to);
-        LauncherModel model;
+        LauncherModel model(m_settings, m_preferences);
         model.setAuthMode(from);
         fillSignInFields(model);
         model.setFailed(true);
@@ -120,7 +115,7 @@ private slots:
     {
         QFETCH(AuthenticationMode, to);
         QFETCH(bool, signedIn);
-        LauncherModel model;
+        LauncherModel model(m_settings, m_preferences);
         model.setAuthMode(AuthenticationMode::Register);
         if (signedIn)
             model.setAccount(account(false));
@@ -153,7 +148,7 @@ private slots:
         QFETCH(bool, signedIn);
         QFETCH(SecurityTab, to);
         QFETCH(bool, emptied);
-        LauncherModel model;
+        LauncherModel model(m_settings, m_preferences);
         if (signedIn)
             model.setAccount(account(true));
         fillSecurityFields(model);
@@ -171,7 +166,7 @@ private slots:
 
     void cancelEnrollmentForgetsItAndItsCode()
     {
-        LauncherModel model;
+        LauncherModel model(m_settings, m_preferences);
         model.setAccount(account(false));
         model.setSecurityTab(SecurityTab::MFA);
         model.setEnrollment(enrollment);
@@ -190,7 +185,7 @@ private slots:
 
     void dismissRecoveryCodesKeepsTheRest()
     {
-        LauncherModel model;
+        LauncherModel model(m_settings, m_preferences);
         model.setAccount(account(true));
         model.setRecoveryCodes(codes);
         model.setEnrollment(enrollment);
@@ -207,7 +202,7 @@ private slots:
     // Without a running client the game button launches: the launch runs and, signed out, fails as a launch does.
     void startOrStopLaunchesWhenNothingRuns()
     {
-        LauncherModel model;
+        LauncherModel model(m_settings, m_preferences);
         model.startOrStop();
         QVERIFY(QTest::qWaitFor([&model] { return !model.busy(); }, 5000));
         QVERIFY(model.failed());
@@ -235,7 +230,7 @@ private slots:
     {
         QFETCH(QString, code);
         QFETCH(bool, valid);
-        LauncherModel model;
+        LauncherModel model(m_settings, m_preferences);
         model.setMfaCode(code);
         QCOMPARE(model.canEnableMFA(), valid);
     }
@@ -263,7 +258,7 @@ private slots:
     {
         QFETCH(QString, password);
         QFETCH(QString, code);
-        LauncherModel model;
+        LauncherModel model(m_settings, m_preferences);
         model.setMfaPassword(password);
         model.setMfaCode(code);
         QTEST(model.canSetupMFA(), "canSetup");

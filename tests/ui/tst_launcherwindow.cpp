@@ -312,8 +312,8 @@ private slots:
         WindowFixture fixture;
         const QString folder = QStringLiteral("/m/ayse");
         const FileSystemError failure(FileSystemError::Operation::CreateDirectory, folder);
-        MorvaneLauncher window(WindowFixture::settings(),
-                               [failure](const QString &) -> std::shared_ptr<PlatformAPI> { throw failure; });
+        TestWindow window(WindowFixture::settings(), LauncherSettings(),
+                          [failure](const QString &) -> std::shared_ptr<PlatformAPI> { throw failure; });
         LauncherModel &model = window.view()->model();
         model.setLocale(QStringLiteral("tr"));
         window.show();
