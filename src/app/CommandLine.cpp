@@ -9,7 +9,7 @@ RunMode chooseRunMode(const QStringList &arguments)
     return RunMode::Windowed;
 }
 
-bool argumentsAskForProbe(const QStringList &arguments)
+bool isProbe(const QStringList &arguments)
 {
     return arguments.contains(QStringLiteral("--probe")) || argumentsAskForUiPreview(arguments) ||
            arguments.contains(QStringLiteral("--launcher-tests"));

@@ -43,7 +43,7 @@ LauncherSettings launcherSettings()
 
 std::unique_ptr<Preferences> preferences(const QStringList &arguments)
 {
-    if (argumentsAskForProbe(arguments))
+    if (isProbe(arguments))
         return std::make_unique<MemoryPreferences>(StoredPreferences().displayLanguage());
     return std::make_unique<StoredPreferences>();
 }

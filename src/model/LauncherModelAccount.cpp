@@ -79,7 +79,7 @@ void LauncherModel::changePassword()
 
 void LauncherModel::setupMFA()
 {
-    perform(ModelTexts::preparingMFASetup, [this](std::stop_token token) { return setupMFABody(token); });
+    perform(ModelTexts::preparingMfaSetup, [this](std::stop_token token) { return setupMFABody(token); });
 }
 
 void LauncherModel::cancelEnrollment()
@@ -132,7 +132,7 @@ QCoro::Task<void> LauncherModel::setupMFABody(std::stop_token token)
         co_return;
     setEnrollment(enrollment);
     setMfaCode({});
-    setMessage(ModelTexts::scanQRCode);
+    setMessage(ModelTexts::scanQrCode);
 }
 
 QCoro::Task<void> LauncherModel::enableMFABody(std::stop_token token)

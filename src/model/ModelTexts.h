@@ -12,7 +12,7 @@ inline const QString initialMessage =
 inline const QString authenticating = QStringLiteral("Hesabınız doğrulanıyor…");
 inline const QString preparingGameFiles = QStringLiteral("Oyun dosyaları hazırlanıyor…");
 inline const QString updatingAccountSettings = QStringLiteral("Hesap ayarları güncelleniyor…");
-inline const QString preparingMFASetup = QStringLiteral("MFA kurulumu hazırlanıyor…");
+inline const QString preparingMfaSetup = QStringLiteral("MFA kurulumu hazırlanıyor…");
 inline const QString signingOut = QStringLiteral("Oturum kapatılıyor…");
 
 // Success texts.
@@ -20,7 +20,7 @@ inline const QString registered =
     QStringLiteral("Hesabınız oluşturuldu. Oyunu başlatabilir veya hesap ayarlarınızı yapabilirsiniz.");
 inline const QString signedIn = QStringLiteral("Hesabınız hazır. Hazır olduğunuzda oyunu başlatın.");
 inline const QString passwordChanged = QStringLiteral("Parolanız değiştirildi. Diğer oturumlarınız kapatıldı.");
-inline const QString scanQRCode =
+inline const QString scanQrCode =
     QStringLiteral("QR kodunu doğrulayıcı uygulamanızda tarayın, ardından 6 haneli kodu girin.");
 inline const QString mfaEnabled = QStringLiteral("MFA açıldı. Kurtarma kodlarınızı güvenli bir yerde saklayın.");
 inline const QString mfaDisabled = QStringLiteral("MFA kapatıldı.");

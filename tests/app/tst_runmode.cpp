@@ -14,7 +14,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<RunMode>("mode");
-        QTest::addColumn<bool>("isProbe");
+        QTest::addColumn<bool>("probe");
 
         const QString self = QStringLiteral("/Applications/Morvane.app/Contents/MacOS/Morvane");
         QTest::newRow("no arguments") << QStringList{self} << RunMode::Windowed << false;
@@ -36,9 +36,9 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(RunMode, mode);
-        QFETCH(bool, isProbe);
+        QFETCH(bool, probe);
         QCOMPARE(chooseRunMode(arguments), mode);
-        QCOMPARE(argumentsAskForProbe(arguments), isProbe);
+        QCOMPARE(isProbe(arguments), probe);
     }
 
     void buildInformationLine_data()

@@ -295,17 +295,17 @@ void TestAssetManifest::entryRules_data()
     QTest::addColumn<std::optional<NetworkError::Kind>>("failure");
 
     const std::optional<NetworkError::Kind> ok;
-    const auto badURL = std::make_optional(NetworkError::Kind::BadUrl);
+    const auto badUrl = std::make_optional(NetworkError::Kind::BadUrl);
     const auto cannotParse = std::make_optional(NetworkError::Kind::CannotParseResponse);
     const QString mul = QStringLiteral("art.mul");
     const QString mp3 = QStringLiteral("Music/a.mp3");
 
     QTest::newRow("required") << requiredAsset(mul, 5, hashes(1), digestB) << QStringList() << ok;
     QTest::newRow("unsafe path") << requiredAsset(QStringLiteral("../art.mul"), 5, hashes(1)) << QStringList()
-                                 << badURL;
+                                 << badUrl;
     QTest::newRow("unsafe path before other rules")
         << requiredAsset(QStringLiteral("a\\b"), -1, {}, QStringLiteral("x")) << QStringList(QStringLiteral("a\\b"))
-        << badURL;
+        << badUrl;
     QTest::newRow("duplicate by letter case") << optionalAsset(QStringLiteral("music/A.MP3"), digestA)
                                               << QStringList(QStringLiteral("music/a.mp3")) << cannotParse;
     QTest::newRow("other path seen") << optionalAsset(mp3, digestA) << QStringList(QStringLiteral("music/b.mp3")) << ok;

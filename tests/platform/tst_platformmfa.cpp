@@ -35,7 +35,7 @@ const QByteArray sessionAnswer =
 
 } // namespace
 
-class TestPlatformMFA : public QObject
+class TestPlatformMfa : public QObject
 {
     Q_OBJECT
 
@@ -184,5 +184,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlatformMFA)
+QTEST_GUILESS_MAIN(TestPlatformMfa)
 #include "tst_platformmfa.moc"
