@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds the development, player and fuzz presets and runs every test.
-# In CI (CI set to true) warnings are errors and the formatting is checked first.
+# The layers of src/ are checked first; in CI (CI set to true) warnings are errors and the formatting is checked too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +10,7 @@ ci=false
 if $ci; then
     scripts/format.sh
 fi
+scripts/check-layers.sh
 # Warnings are errors only in CI: a developer's build goes on past a warning from a newer compiler.
 strict=(-DCMAKE_COMPILE_WARNING_AS_ERROR=OFF)
 $ci && strict=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
