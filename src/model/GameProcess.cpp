@@ -1,9 +1,9 @@
 #include "model/GameProcess.h"
 
 #include "model/PipeWriter.h"
-#include "support/NextSignal.h"
 #include "support/UniqueFd.h"
 
+#include <QCoroSignal>
 #include <QProcess>
 
 #include <fcntl.h>
@@ -92,8 +92,11 @@ QCoro::Task<bool> GameProcess::inputDelivered()
 {
     if (!m_input)
         co_return false;
-    if (m_input->state() == PipeWriter::State::Writing)
-        co_await NextSignal(m_input, &PipeWriter::finished);
+    if (m_input->state() == PipeWriter::State::Writing) {
+        m_awaitingInput = true;
+        co_await qCoro(m_input, &PipeWriter::finished);
+        m_awaitingInput = false;
+    }
     co_return m_input->state() == PipeWriter::State::Delivered;
 }
 
@@ -103,7 +106,12 @@ void GameProcess::processFinished()
     // which is settled before the end is reported.
     if (m_input)
         m_input->abandon();
-    emit exited();
+    // The waiter of inputDelivered() resumes at a later turn of the event loop (the signal await is queued), so
+    // the end is queued behind it.
+    if (m_awaitingInput)
+        QMetaObject::invokeMethod(this, &GameProcess::exited, Qt::QueuedConnection);
+    else
+        emit exited();
 }
 
 void GameProcess::terminate()
