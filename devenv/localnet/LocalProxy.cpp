@@ -3,6 +3,7 @@
 #include "Loopback.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -32,27 +33,90 @@ void answer(int socket, const char *statusLine)
     Loopback::sendAll(socket, text.data(), text.size());
 }
 
-// Reads the request head up to the blank line; anything the client sent after it is kept in rest.
-bool readHead(int socket, std::string &head, std::string &rest)
+// Takes the next request head (up to the blank line) from pending, reading more from the socket as needed; what
+// follows the head stays in pending.
+bool readHead(int socket, std::string &pending, std::string &head)
 {
-    std::string buffer;
     char chunk[1024];
-    while (buffer.size() < headerLimit) {
+    for (;;) {
+        const size_t end = pending.find("\r\n\r\n");
+        if (end != std::string::npos) {
+            head = pending.substr(0, end);
+            pending.erase(0, end + 4);
+            return true;
+        }
+        if (pending.size() >= headerLimit)
+            return false;
         pollfd waiting{socket, POLLIN, 0};
         if (::poll(&waiting, 1, headerTimeoutMs) <= 0)
             return false;
         const ssize_t received = ::recv(socket, chunk, sizeof chunk, 0);
         if (received <= 0)
             return false;
-        buffer.append(chunk, size_t(received));
-        const size_t end = buffer.find("\r\n\r\n");
-        if (end != std::string::npos) {
-            head = buffer.substr(0, end);
-            rest = buffer.substr(end + 4);
-            return true;
-        }
+        pending.append(chunk, size_t(received));
     }
-    return false;
+}
+
+const QByteArray realm = "morvane-test";
+const QByteArray nonce = "5d0b1c3a9e7f";
+
+QByteArray md5Hex(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+}
+
+QByteArray headerValue(const QByteArray &head, const QByteArray &name)
+{
+    for (const QByteArray &line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
+// The name="value" and name=value pairs after a Digest scheme name.
+QHash<QByteArray, QByteArray> digestParameters(const QByteArray &credentials)
+{
+    QHash<QByteArray, QByteArray> parameters;
+    qsizetype at = credentials.indexOf(' ');
+    while (at >= 0 && at < credentials.size()) {
+        while (at < credentials.size() && (credentials[at] == ' ' || credentials[at] == ','))
+            ++at;
+        const qsizetype equals = credentials.indexOf('=', at);
+        if (equals < 0)
+            break;
+        const QByteArray name = credentials.mid(at, equals - at).trimmed().toLower();
+        qsizetype end;
+        QByteArray value;
+        if (credentials.mid(equals + 1, 1) == "\"") {
+            end = credentials.indexOf('"', equals + 2);
+            if (end < 0)
+                break;
+            value = credentials.mid(equals + 2, end - equals - 2);
+            ++end;
+        } else {
+            end = credentials.indexOf(',', equals + 1);
+            if (end < 0)
+                end = credentials.size();
+            value = credentials.mid(equals + 1, end - equals - 1).trimmed();
+        }
+        parameters.insert(name, value);
+        at = end;
+    }
+    return parameters;
+}
+
+bool provesDigest(const QByteArray &authorization, const QByteArray &uri, const QString &userName,
+                  const QString &password)
+{
+    const QHash<QByteArray, QByteArray> p = digestParameters(authorization);
+    const QByteArray ha1 = md5Hex(userName.toUtf8() + ':' + realm + ':' + password.toUtf8());
+    const QByteArray ha2 = md5Hex("CONNECT:" + uri);
+    const QByteArray expected =
+        md5Hex(ha1 + ':' + nonce + ':' + p.value("nc") + ':' + p.value("cnonce") + ':' + p.value("qop") + ':' + ha2);
+    return p.value("username") == userName.toUtf8() && p.value("realm") == realm && p.value("nonce") == nonce &&
+           p.value("uri") == uri && p.value("qop") == "auth" && p.value("response") == expected;
 }
 
 // Forwards what arrives on from to to, each piece delay after it arrived, until from ends its stream; then ends the
@@ -111,7 +175,7 @@ bool relayDelayed(int from, int to, std::chrono::milliseconds delay)
 
 LocalProxy::LocalProxy(QHash<QString, quint16> routes) : LocalProxy(std::move(routes), Delays()) {}
 
-LocalProxy::LocalProxy(QHash<QString, quint16> routes, Delays delays) : m_routes(std::move(routes)), m_delays(delays) {}
+LocalProxy::LocalProxy(QHash<QString, quint16> routes, Delays delays) : m_delays(delays), m_routes(std::move(routes)) {}
 
 LocalProxy::~LocalProxy()
 {
@@ -125,7 +189,8 @@ quint16 LocalProxy::listen(quint16 port)
         throw std::runtime_error(std::string("proxy: cannot listen on 127.0.0.1:") + std::to_string(port) + ": " +
                                  std::strerror(errno));
     }
-    return Loopback::portOf(m_listener);
+    m_port = Loopback::portOf(m_listener);
+    return m_port;
 }
 
 void LocalProxy::start()
@@ -160,10 +225,52 @@ void LocalProxy::stop()
         tunnel->thread.join();
 }
 
+void LocalProxy::route(const QString &host, quint16 port, quint16 localPort)
+{
+    const std::lock_guard lock(m_mutex);
+    m_routes.insert(host.toLower() + QLatin1Char(':') + QString::number(port), localPort);
+}
+
+void LocalProxy::setRefusal(const QByteArray &statusLine)
+{
+    const std::lock_guard lock(m_mutex);
+    m_refusal = statusLine;
+}
+
 QStringList LocalProxy::targets() const
 {
     const std::lock_guard lock(m_mutex);
     return m_targets;
+}
+
+void LocalProxy::clearTargets()
+{
+    const std::lock_guard lock(m_mutex);
+    m_targets.clear();
+    m_schemes.clear();
+}
+
+void LocalProxy::requireDigest(const QString &userName, const QString &password)
+{
+    const std::lock_guard lock(m_mutex);
+    m_userName = userName;
+    m_password = password;
+}
+
+QStringList LocalProxy::schemes() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_schemes;
+}
+
+bool LocalProxy::authorised(const std::string &head, const std::string &uri)
+{
+    if (m_userName.isEmpty())
+        return true;
+    const QByteArray authorization = headerValue(QByteArray::fromStdString(head), "Proxy-Authorization");
+    m_schemes.append(QString::fromLatin1(authorization.left(authorization.indexOf(' '))));
+    return authorization.startsWith("Digest ") &&
+           provesDigest(authorization, QByteArray::fromStdString(uri), m_userName, m_password);
 }
 
 void LocalProxy::acceptLoop()
@@ -205,35 +312,55 @@ void LocalProxy::reapEnded()
 void LocalProxy::serve(Tunnel &tunnel)
 {
     const int client = tunnel.client;
-    std::string head;
-    std::string rest;
-    if (!readHead(client, head, rest)) {
-        answer(client, "400 Bad Request");
-        return;
+    std::string pending;
+    QString target;
+    // A refused authentication keeps the connection open for the next attempt.
+    for (;;) {
+        std::string head;
+        if (!readHead(client, pending, head)) {
+            answer(client, "400 Bad Request");
+            return;
+        }
+        const std::string requestLine = head.substr(0, head.find("\r\n"));
+        const size_t firstSpace = requestLine.find(' ');
+        const size_t secondSpace = requestLine.find(' ', firstSpace + 1);
+        if (firstSpace == std::string::npos || secondSpace == std::string::npos) {
+            answer(client, "400 Bad Request");
+            return;
+        }
+        if (requestLine.compare(0, firstSpace, "CONNECT") != 0) {
+            answer(client, "405 Method Not Allowed");
+            return;
+        }
+        const std::string uri = requestLine.substr(firstSpace + 1, secondSpace - firstSpace - 1);
+        bool passed = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            passed = authorised(head, uri);
+        }
+        if (passed) {
+            target = QString::fromStdString(uri).toLower();
+            break;
+        }
+        const QByteArray challenge =
+            "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Digest realm=\"" + realm +
+            "\", nonce=\"" + nonce + "\", qop=\"auth\", algorithm=MD5\r\nContent-Length: 0\r\n\r\n";
+        if (!Loopback::sendAll(client, challenge.constData(), size_t(challenge.size())))
+            return;
     }
-    const std::string requestLine = head.substr(0, head.find("\r\n"));
-    const size_t firstSpace = requestLine.find(' ');
-    const size_t secondSpace = requestLine.find(' ', firstSpace + 1);
-    if (firstSpace == std::string::npos || secondSpace == std::string::npos) {
-        answer(client, "400 Bad Request");
-        return;
-    }
-    if (requestLine.compare(0, firstSpace, "CONNECT") != 0) {
-        answer(client, "405 Method Not Allowed");
-        return;
-    }
-    const QString target =
-        QString::fromStdString(requestLine.substr(firstSpace + 1, secondSpace - firstSpace - 1)).toLower();
+    quint16 localPort = 0;
+    QByteArray refusal;
     {
         const std::lock_guard lock(m_mutex);
         m_targets.append(target);
+        localPort = m_routes.value(target);
+        refusal = m_refusal;
     }
-    const auto route = m_routes.constFind(target);
-    if (route == m_routes.constEnd()) {
-        answer(client, "403 Forbidden");
+    if (localPort == 0) {
+        answer(client, refusal.constData());
         return;
     }
-    const int server = Loopback::connectTo(route.value());
+    const int server = Loopback::connectTo(localPort);
     if (server < 0) {
         answer(client, "502 Bad Gateway");
         return;
@@ -255,7 +382,7 @@ void LocalProxy::serve(Tunnel &tunnel)
     std::this_thread::sleep_for(m_delays.toServer + m_delays.toClient);
     const char established[] = "HTTP/1.1 200 Connection established\r\n\r\n";
     if (Loopback::sendAll(client, established, sizeof established - 1) &&
-        Loopback::sendAll(server, rest.data(), rest.size())) {
+        Loopback::sendAll(server, pending.data(), pending.size())) {
         // A side that fails (a reset) ends the whole tunnel at once; a side that ends its stream has the end passed
         // on, so a server that closes its connection is seen as closed by the client.
         const auto endBoth = [client, server] {
