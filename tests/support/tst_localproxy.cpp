@@ -73,9 +73,9 @@ private slots:
         QTest::newRow("routed") << QByteArray("CONNECT echo.test:443 HTTP/1.1\r\nHost: echo.test:443\r\n\r\n")
                                 << QByteArray() << QByteArray("HTTP/1.1 200 Connection established")
                                 << QStringList{"echo.test:443"};
-        QTest::newRow("routed, in capitals") << QByteArray("CONNECT ECHO.test:443 HTTP/1.1\r\n\r\n") << QByteArray()
-                                             << QByteArray("HTTP/1.1 200 Connection established")
-                                             << QStringList{"echo.test:443"};
+        QTest::newRow("routed, in capitals")
+            << QByteArray("CONNECT ECHO.test:443 HTTP/1.1\r\n\r\n") << QByteArray()
+            << QByteArray("HTTP/1.1 200 Connection established") << QStringList{"echo.test:443"};
         QTest::newRow("other port") << QByteArray("CONNECT echo.test:8443 HTTP/1.1\r\n\r\n") << QByteArray()
                                     << forbidden << QStringList{"echo.test:8443"};
         QTest::newRow("other host") << QByteArray("CONNECT elsewhere.test:443 HTTP/1.1\r\n\r\n") << QByteArray()
@@ -131,7 +131,8 @@ private slots:
         const int client = Loopback::connectTo(port);
         QVERIFY(client >= 0);
 
-        const QByteArray basic = "CONNECT echo.test:443 HTTP/1.1\r\nProxy-Authorization: Basic cGxheWVyOnNlY3JldA==\r\n\r\n";
+        const QByteArray basic =
+            "CONNECT echo.test:443 HTTP/1.1\r\nProxy-Authorization: Basic cGxheWVyOnNlY3JldA==\r\n\r\n";
         QVERIFY(Loopback::sendAll(client, basic.constData(), size_t(basic.size())));
         const QByteArray challenge = Loopback::readHead(client);
         QCOMPARE(statusLineOf(challenge), QByteArray("HTTP/1.1 407 Proxy Authentication Required"));
