@@ -11,7 +11,7 @@
 // curl and of the pass (verification included), the median of the rounds' ratios curl/pass and the pass's peak
 // memory over the idle baseline. Goals: small objects at 20 ms >= 0.9, the large object >= 1.0,
 // peak memory under 64 MiB above idle.
-#include "DelayProxy.h"
+#include "LocalProxy.h"
 #include "NginxHost.h"
 #include "ProcessMemory.h"
 #include "ServedUntilInputCloses.h"
@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 
 namespace {
 
@@ -40,10 +41,17 @@ constexpr qint64 roundsBudgetMs = 60000;
 
 int serveProxy(quint16 targetPort, int delayMs)
 {
-    const DelayProxy proxy(targetPort, std::chrono::milliseconds(delayMs));
-    if (proxy.port() == 0)
+    // A content host that far away: every piece waits delayMs in each direction.
+    const std::chrono::milliseconds delay(delayMs);
+    LocalProxy proxy({{QStringLiteral("cdn.morvane.test:443"), targetPort}}, {delay, delay});
+    quint16 port = 0;
+    try {
+        port = proxy.listen(0);
+    } catch (const std::exception &) {
         return 1;
-    std::printf("%u\n", proxy.port());
+    }
+    proxy.start();
+    std::printf("%u\n", port);
     std::fflush(stdout);
     return serveUntilInputCloses();
 }

@@ -2,12 +2,12 @@
 
 #include "AccountEndpoints.h"
 #include "CertificateAuthority.h"
-#include "ConnectProxy.h"
 #include "ContentHost.h"
 #include "DemoDataSet.h"
 #include "GameData.h"
 #include "GameEndpoints.h"
 #include "JsonHttp.h"
+#include "LocalProxy.h"
 #include "MfaEndpoints.h"
 #include "PlatformState.h"
 #include "TransportHub.h"
@@ -103,7 +103,7 @@ struct DevPlatform::Parts
     std::unique_ptr<MfaEndpoints> mfa;
     std::unique_ptr<GameEndpoints> game;
     std::unique_ptr<ContentHost> content;
-    std::unique_ptr<ConnectProxy> proxy;
+    std::unique_ptr<LocalProxy> proxy;
 };
 
 DevPlatform::DevPlatform(DevPlatformOptions options) : m_options(std::move(options)), m_parts(std::make_unique<Parts>())
@@ -167,7 +167,7 @@ int DevPlatform::run()
     std::thread platformThread([&] { p.platformServer->listen_after_bind(); });
     std::thread contentThread([&] { p.contentServer->listen_after_bind(); });
 
-    p.proxy = std::make_unique<ConnectProxy>(QHash<QString, quint16>{
+    p.proxy = std::make_unique<LocalProxy>(QHash<QString, quint16>{
         {o.platformHost + QStringLiteral(":443"), platformPort},
         {o.contentHost + QStringLiteral(":443"), contentPort},
     });

@@ -8,6 +8,7 @@
 #include "support/FileSystemError.h"
 #include "support/NetworkError.h"
 #include "support/TaskSupport.h"
+#include "support/UniqueFd.h"
 #include "support/WrittenUrl.h"
 
 #include <QDir>
@@ -164,16 +165,16 @@ QCoro::Task<void> DesktopAssetDownloader::download(QUrl source, DownloadSession 
     TaskSupport::throwIfStopped(token);
     const QByteArray name = QFile::encodeName(destination);
     // O_EXCL: a file already there is never overwritten or appended to.
-    const int descriptor = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor < 0)
+    UniqueFd descriptor(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!descriptor.isValid())
         throw FileSystemError(FileSystemError::Operation::Create, destination, errno);
     bool stored = false;
     const auto closeOrRemove = qScopeGuard([&] {
-        ::close(descriptor);
+        descriptor.reset();
         if (!stored)
             ::unlink(name.constData());
     });
-    co_await session.fetch(std::move(source), descriptor, destination, maximumLength, std::move(token),
+    co_await session.fetch(std::move(source), descriptor.get(), destination, maximumLength, std::move(token),
                            std::move(grown));
     stored = true;
 }

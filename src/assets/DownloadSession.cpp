@@ -1,6 +1,7 @@
 #include "assets/DownloadSession.h"
 
 #include "assets/DownloadProxy.h"
+#include "assets/TrustedRoots.h"
 #include "support/FileWriteError.h"
 #include "support/NetworkError.h"
 #include "support/RedirectRule.h"
@@ -12,12 +13,9 @@
 #include <QNetworkProxyFactory>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QSslSocket>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <curl/curl.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <cerrno>
 #include <exception>
@@ -185,9 +183,8 @@ int checkStopAndFlush(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t
 struct DownloadSession::Handle
 {
     CURL *curl = nullptr;
-    // The trusted roots, parsed once for the session; null: libcurl's own default store. Handed over as PEM,
-    // OpenSSL parsed the whole store (and libcurl its default bundle besides) at every connection: some 60 ms.
-    X509_STORE *roots = nullptr;
+    // The trusted roots, parsed once for the session; null: libcurl's own default store.
+    std::unique_ptr<TrustedRoots> roots;
 
     Handle()
     {
@@ -195,37 +192,15 @@ struct DownloadSession::Handle
         std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
         curl = curl_easy_init();
         const QList<QSslCertificate> certificates = QSslConfiguration::defaultConfiguration().caCertificates();
-        if (certificates.isEmpty())
-            return;
-        roots = X509_STORE_new();
-        // As libcurl sets up its own store.
-        X509_STORE_set_flags(roots, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
-        // Qt's OpenSSL backend holds the certificates parsed already; OpenSSL 3 takes some 50 ms to decode a
-        // system store again.
-        const bool parsedByOpenSSL = QSslSocket::activeBackend() == QLatin1String("openssl");
-        for (const QSslCertificate &certificate : certificates) {
-            if (parsedByOpenSSL && certificate.handle()) {
-                X509_STORE_add_cert(roots, static_cast<X509 *>(certificate.handle()));
-                continue;
-            }
-            const QByteArray der = certificate.toDer();
-            const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
-            if (X509 *parsed = d2i_X509(nullptr, &bytes, long(der.size()))) {
-                X509_STORE_add_cert(roots, parsed);
-                X509_free(parsed);
-            }
-        }
+        if (!certificates.isEmpty())
+            roots = std::make_unique<TrustedRoots>(certificates);
     }
-    ~Handle()
-    {
-        curl_easy_cleanup(curl);
-        X509_STORE_free(roots);
-    }
+    ~Handle() { curl_easy_cleanup(curl); }
 
     // Gives a new TLS context of libcurl the session's roots.
     static CURLcode useRoots(CURL *, void *context, void *handle)
     {
-        SSL_CTX_set1_cert_store(static_cast<SSL_CTX *>(context), static_cast<Handle *>(handle)->roots);
+        static_cast<Handle *>(handle)->roots->installInto(context);
         return CURLE_OK;
     }
 };

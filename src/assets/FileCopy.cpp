@@ -1,6 +1,7 @@
 #include "assets/FileCopy.h"
 
 #include "support/FileSystemError.h"
+#include "support/UniqueFd.h"
 
 #include <QFile>
 
@@ -13,32 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A descriptor closed on every way out.
-class Descriptor
-{
-public:
-    explicit Descriptor(int value) : m_value(value) {}
-    ~Descriptor()
-    {
-        if (m_value >= 0)
-            ::close(m_value);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-
-    int get() const { return m_value; }
-    // Closes now and reports whether the last writes were accepted.
-    bool close()
-    {
-        const int value = m_value;
-        m_value = -1;
-        return ::close(value) == 0;
-    }
-
-private:
-    int m_value;
-};
 
 // Error numbers that mean "this way of copying is not offered here", not "the copy failed".
 bool notOffered(int error)
@@ -99,7 +74,7 @@ void FileCopy::copy(const QString &source, const QString &destination)
     const auto fail = [&source](int error) { return FileSystemError(FileSystemError::Operation::Copy, source, error); };
 
     // O_NOFOLLOW: a symbolic link put in place of a checked file is refused, never followed.
-    Descriptor from(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    const UniqueFd from(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (from.get() < 0)
         throw fail(errno);
     struct stat attributes = {};
@@ -109,7 +84,7 @@ void FileCopy::copy(const QString &source, const QString &destination)
         throw fail(EINVAL);
 
     const QByteArray target = QFile::encodeName(destination);
-    Descriptor to(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    UniqueFd to(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (to.get() < 0)
         throw fail(errno);
 
@@ -124,8 +99,9 @@ void FileCopy::copy(const QString &source, const QString &destination)
                         : errno;
         }
     }
-    if (error == 0 && !to.close())
-        error = errno;
+    // The close reports whether the last writes were accepted.
+    if (error == 0)
+        error = to.close();
     if (error != 0) {
         ::unlink(target.constData());
         throw fail(error);

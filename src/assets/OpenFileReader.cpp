@@ -13,24 +13,18 @@ OpenFileReader::OpenFileReader(const QString &location)
     : m_location(location), m_descriptor(::open(QFile::encodeName(location).constData(),
                                                 O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK))
 {
-    if (m_descriptor < 0)
+    if (!m_descriptor.isValid())
         throw FileSystemError(FileSystemError::Operation::Open, m_location, errno);
     // O_NONBLOCK was only for opening (a named pipe would wait for a writer); reads of a file block as usual.
-    ::fcntl(m_descriptor, F_SETFL, ::fcntl(m_descriptor, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(m_descriptor.get(), F_SETFL, ::fcntl(m_descriptor.get(), F_GETFL) & ~O_NONBLOCK);
     // Sequential access doubles the kernel's read-ahead for the cold case; a warm file is unaffected.
-    ::posix_fadvise(m_descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
-}
-
-OpenFileReader::~OpenFileReader()
-{
-    // An error while closing a file that was only read changes nothing.
-    ::close(m_descriptor);
+    ::posix_fadvise(m_descriptor.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 qint64 OpenFileReader::read(char *buffer, qint64 size)
 {
     for (;;) {
-        const ssize_t received = ::read(m_descriptor, buffer, size_t(size));
+        const ssize_t received = ::read(m_descriptor.get(), buffer, size_t(size));
         if (received >= 0)
             return received;
         if (errno != EINTR)
@@ -50,7 +44,7 @@ bool isRegularOfLength(const struct stat &attributes, qint64 length)
 bool OpenFileReader::isOpenRegularFileOfLength(qint64 length) const
 {
     struct stat attributes = {};
-    return ::fstat(m_descriptor, &attributes) == 0 && isRegularOfLength(attributes, length);
+    return ::fstat(m_descriptor.get(), &attributes) == 0 && isRegularOfLength(attributes, length);
 }
 
 bool OpenFileReader::isRegularFileOfLength(const QString &location, qint64 length)

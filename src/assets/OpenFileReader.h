@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assets/AssetReader.h"
+#include "support/UniqueFd.h"
 
 #include <QString>
 
@@ -12,7 +13,6 @@ public:
     // opening wait for a writer or take a terminal, whatever special file is at location. Throws
     // FileSystemError (Open, with the error number) when the file cannot be opened.
     explicit OpenFileReader(const QString &location);
-    ~OpenFileReader() override;
 
     OpenFileReader(const OpenFileReader &) = delete;
     OpenFileReader &operator=(const OpenFileReader &) = delete;
@@ -33,5 +33,6 @@ public:
 
 private:
     QString m_location;
-    int m_descriptor;
+    // An error while closing a file that was only read changes nothing.
+    UniqueFd m_descriptor;
 };

@@ -7,6 +7,7 @@
 #include "support/FileWriteError.h"
 #include "support/NetworkError.h"
 #include "support/TaskSupport.h"
+#include "support/UniqueFd.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -42,11 +43,10 @@ QString temporaryLocation(const QString &target)
 
 void createEmptyFile(const QString &location)
 {
-    const int descriptor =
-        ::open(QFile::encodeName(location).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor < 0)
+    const UniqueFd created(
+        ::open(QFile::encodeName(location).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!created.isValid())
         throw FileSystemError(FileSystemError::Operation::Create, location, errno);
-    ::close(descriptor);
 }
 
 } // namespace

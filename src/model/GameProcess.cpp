@@ -1,8 +1,9 @@
 #include "model/GameProcess.h"
 
 #include "model/PipeWriter.h"
-#include "support/NextSignal.h"
+#include "support/UniqueFd.h"
 
+#include <QCoroSignal>
 #include <QProcess>
 
 #include <fcntl.h>
@@ -13,31 +14,20 @@ namespace {
 // The start must not take longer than an exec does; a client that never reports is not waited for forever.
 constexpr int startTimeoutMilliseconds = 30000;
 
-void closeQuietly(int &descriptor)
-{
-    if (descriptor >= 0)
-        ::close(descriptor);
-    descriptor = -1;
-}
-
 // A pipe whose ends close on exec and lie above the standard streams, so that duplicating the read end onto
 // standard input in the child cannot be undone by QProcess's own set-up of descriptors 0 to 2. The ends are
 // never open without close-on-exec, not even for a moment: the write end stays open while the client reads,
 // and a program started meanwhile that inherited it would keep the client from ever seeing its end of input.
-bool makePipe(int ends[2])
+bool makePipe(UniqueFd ends[2])
 {
     int raw[2];
     if (::pipe2(raw, O_CLOEXEC) != 0)
         return false;
     for (int i = 0; i < 2; ++i) {
-        ends[i] = ::fcntl(raw[i], F_DUPFD_CLOEXEC, 3);
-        ::close(raw[i]);
+        const UniqueFd low(raw[i]);
+        ends[i].reset(::fcntl(low.get(), F_DUPFD_CLOEXEC, 3));
     }
-    if (ends[0] >= 0 && ends[1] >= 0)
-        return true;
-    closeQuietly(ends[0]);
-    closeQuietly(ends[1]);
-    return false;
+    return ends[0].isValid() && ends[1].isValid();
 }
 
 } // namespace
@@ -60,24 +50,22 @@ GameProcess::~GameProcess()
 bool GameProcess::start(const QString &program, const QStringList &arguments, const QString &workingDirectory,
                         int logDescriptor, const QByteArray &input)
 {
-    int pipe[2] = {-1, -1};
+    UniqueFd pipe[2];
     if (!makePipe(pipe))
         return false;
 
     // What the pipe takes is put into it before the child exists: a client that ends at once without reading
     // cannot turn that write into a broken pipe. Only input larger than the pipe's buffer is finished after the
     // start, as the client reads.
-    m_input = new PipeWriter(pipe[1], input, this);
+    m_input = new PipeWriter(std::move(pipe[1]), input, this);
     connect(m_input, &PipeWriter::finished, this, [this] {
         if (m_input->state() == PipeWriter::State::Failed)
             terminate();
     });
-    if (m_input->state() == PipeWriter::State::Failed) {
-        closeQuietly(pipe[0]);
+    if (m_input->state() == PipeWriter::State::Failed)
         return false;
-    }
 
-    const int inputDescriptor = pipe[0];
+    const int inputDescriptor = pipe[0].get();
     m_process->setProgram(program);
     m_process->setArguments(arguments);
     m_process->setWorkingDirectory(workingDirectory);
@@ -91,7 +79,7 @@ bool GameProcess::start(const QString &program, const QStringList &arguments, co
     });
     m_process->start(QIODevice::ReadOnly);
     const bool started = m_process->waitForStarted(startTimeoutMilliseconds);
-    closeQuietly(pipe[0]);
+    pipe[0].reset();
     if (!started) {
         m_input->abandon();
         if (isRunning())
@@ -104,8 +92,11 @@ QCoro::Task<bool> GameProcess::inputDelivered()
 {
     if (!m_input)
         co_return false;
-    if (m_input->state() == PipeWriter::State::Writing)
-        co_await NextSignal(m_input, &PipeWriter::finished);
+    if (m_input->state() == PipeWriter::State::Writing) {
+        m_awaitingInput = true;
+        co_await qCoro(m_input, &PipeWriter::finished);
+        m_awaitingInput = false;
+    }
     co_return m_input->state() == PipeWriter::State::Delivered;
 }
 
@@ -115,7 +106,12 @@ void GameProcess::processFinished()
     // which is settled before the end is reported.
     if (m_input)
         m_input->abandon();
-    emit exited();
+    // The waiter of inputDelivered() resumes at a later turn of the event loop (the signal await is queued), so
+    // the end is queued behind it.
+    if (m_awaitingInput)
+        QMetaObject::invokeMethod(this, &GameProcess::exited, Qt::QueuedConnection);
+    else
+        emit exited();
 }
 
 void GameProcess::terminate()

@@ -53,4 +53,6 @@ private:
 
     QProcess *m_process;
     PipeWriter *m_input = nullptr;
+    // Whether a coroutine waits in inputDelivered(): its resumption must come before exited().
+    bool m_awaitingInput = false;
 };

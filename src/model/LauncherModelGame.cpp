@@ -9,6 +9,7 @@
 #include "support/FileSystemError.h"
 #include "support/NetworkError.h"
 #include "support/TaskSupport.h"
+#include "support/UniqueFd.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,36 +35,28 @@ public:
     {
         // Created empty and readable by the player only, an existing log truncated. A link placed at the path is
         // not followed: the client's output must not land in (and the truncation not empty) some other file.
-        const int opened = ::open(QFile::encodeName(path).constData(),
-                                  O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        UniqueFd opened(::open(QFile::encodeName(path).constData(),
+                               O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
         m_error = errno;
         // A log left readable by all from before is made the player's own too. File systems without modes refuse
         // this, and the log must still work there.
-        if (opened >= 0)
-            ::fchmod(opened, S_IRUSR | S_IWUSR);
+        if (opened.isValid())
+            ::fchmod(opened.get(), S_IRUSR | S_IWUSR);
         // Kept above the standard streams (a launcher started with one of them closed gets a low number), so
         // that setting up the child's streams cannot overwrite it before it is duplicated onto them.
-        if (opened >= 0 && opened <= STDERR_FILENO) {
-            m_descriptor = ::fcntl(opened, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        if (opened.isValid() && opened.get() <= STDERR_FILENO) {
+            m_descriptor.reset(::fcntl(opened.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
             m_error = errno;
-            ::close(opened);
         } else {
-            m_descriptor = opened;
+            m_descriptor = std::move(opened);
         }
     }
-    ~LogHandle()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-    }
-    LogHandle(const LogHandle &) = delete;
-    LogHandle &operator=(const LogHandle &) = delete;
 
-    int descriptor() const { return m_descriptor; }
+    int descriptor() const { return m_descriptor.get(); }
     int error() const { return m_error; }
 
 private:
-    int m_descriptor = -1;
+    UniqueFd m_descriptor;
     int m_error = 0;
 };
 

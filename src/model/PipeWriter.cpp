@@ -26,11 +26,11 @@ void ignoreBrokenPipeSignal()
 
 } // namespace
 
-PipeWriter::PipeWriter(int descriptor, QByteArray bytes, QObject *parent)
-    : QObject(parent), m_bytes(std::move(bytes)), m_descriptor(descriptor)
+PipeWriter::PipeWriter(UniqueFd descriptor, QByteArray bytes, QObject *parent)
+    : QObject(parent), m_bytes(std::move(bytes)), m_descriptor(std::move(descriptor))
 {
     ignoreBrokenPipeSignal();
-    ::fcntl(m_descriptor, F_SETFL, ::fcntl(m_descriptor, F_GETFL) | O_NONBLOCK);
+    ::fcntl(m_descriptor.get(), F_SETFL, ::fcntl(m_descriptor.get(), F_GETFL) | O_NONBLOCK);
     writeAvailable();
 }
 
@@ -52,14 +52,14 @@ void PipeWriter::writeAvailable()
 {
     while (m_written < m_bytes.size()) {
         const ssize_t count =
-            ::write(m_descriptor, m_bytes.constData() + m_written, size_t(m_bytes.size() - m_written));
+            ::write(m_descriptor.get(), m_bytes.constData() + m_written, size_t(m_bytes.size() - m_written));
         if (count > 0) {
             m_written += count;
         } else if (count < 0 && errno == EINTR) {
             continue;
         } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (!m_notifier) {
-                m_notifier = new QSocketNotifier(m_descriptor, QSocketNotifier::Write, this);
+                m_notifier = new QSocketNotifier(m_descriptor.get(), QSocketNotifier::Write, this);
                 connect(m_notifier, &QSocketNotifier::activated, this, [this] {
                     writeAvailable();
                     if (m_state != State::Writing)
@@ -86,9 +86,7 @@ void PipeWriter::closeWriteEnd()
         m_notifier->deleteLater();
         m_notifier = nullptr;
     }
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
-    m_descriptor = -1;
+    m_descriptor.reset();
     // The bytes may carry secrets (the launch configuration does); no copy is kept once they are of no use.
     m_bytes = QByteArray();
 }

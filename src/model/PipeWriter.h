@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/UniqueFd.h"
+
 #include <QByteArray>
 #include <QObject>
 
@@ -26,7 +28,7 @@ public:
 
     // Takes over descriptor (it becomes non-blocking; its close-on-exec flag is left alone) and writes what
     // fits. The state may already have left Writing when this returns; finished() is not emitted for that.
-    PipeWriter(int descriptor, QByteArray bytes, QObject *parent = nullptr);
+    PipeWriter(UniqueFd descriptor, QByteArray bytes, QObject *parent = nullptr);
     ~PipeWriter() override;
 
     PipeWriter(const PipeWriter &) = delete;
@@ -48,7 +50,7 @@ private:
 
     QByteArray m_bytes;
     qsizetype m_written = 0;
-    int m_descriptor;
+    UniqueFd m_descriptor;
     QSocketNotifier *m_notifier = nullptr;
     State m_state = State::Writing;
 };

@@ -1,10 +1,10 @@
 #include "support/TaskSupport.h"
 
 #include "support/NetworkError.h"
-#include "support/NextSignal.h"
 #include "support/QueuedStop.h"
 
 #include <QCoroFuture>
+#include <QCoroSignal>
 #include <QFuture>
 #include <QPromise>
 #include <QTimer>
@@ -68,7 +68,7 @@ QCoro::Task<void> sleepFor(std::chrono::milliseconds duration, std::stop_token t
     {
         // Restarting the timer with no delay makes it fire at the next turn of its loop.
         const QueuedStop onStop(token, &timer, [&timer] { timer.start(0); });
-        co_await NextSignal(&timer, &QTimer::timeout);
+        co_await qCoro(&timer, &QTimer::timeout);
     }
     throwIfStopped(token);
 }

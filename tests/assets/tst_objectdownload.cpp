@@ -1,7 +1,7 @@
 #include "AssetFixture.h"
 #include "TaskRunner.h"
 #include "TestCertificateAuthority.h"
-#include "TestNetwork.h"
+#include "TestNetworkCase.h"
 #include "assets/DesktopAssetDownloader.h"
 #include "support/FileSystemError.h"
 #include "support/NetworkError.h"
@@ -33,15 +33,13 @@ ScriptedAnswer respond(int status, QByteArray body, QList<std::pair<QByteArray, 
 
 } // namespace
 
-class TestObjectDownload : public QObject
+class TestObjectDownload : public TestNetworkCase
 {
     Q_OBJECT
 
-    std::unique_ptr<TestNetwork> m_network;
     std::unique_ptr<QTemporaryDir> m_directory;
     std::unique_ptr<DownloadSession> m_session;
 
-    ScriptedServer &cdn() { return m_network->cdn(); }
     QString destination() const { return m_directory->filePath(QStringLiteral("object.download-1")); }
 
     TaskRunner::Outcome<void> fetch(qint64 maximumLength, std::stop_token token = {})
@@ -51,22 +49,13 @@ class TestObjectDownload : public QObject
             DesktopAssetDownloader::download(source, *m_session, destination(), maximumLength, token));
     }
 
-private slots:
-    void initTestCase()
+    void initNetworkTest() override
     {
-        m_network = std::make_unique<TestNetwork>();
-        QVERIFY2(m_network->isValid(), qPrintable(m_network->error()));
-    }
-
-    void init()
-    {
-        m_network->reset();
         m_directory = std::make_unique<QTemporaryDir>();
         m_session = DesktopAssetDownloader::downloadSession();
     }
 
-    void cleanupTestCase() { m_network.reset(); }
-
+private slots:
     void contentAddress_data()
     {
         QTest::addColumn<QString>("url");
@@ -319,12 +308,12 @@ private slots:
     {
         QFETCH(QString, password);
         QFETCH(int, kind);
-        const auto restore = m_network->requireProxyDigest(password);
+        const auto restore = network().requireProxyDigest(password);
         cdn().setScript([](const RecordedRequest &) { return respond(200, "test"); });
 
         const auto outcome = fetch(4);
         QVERIFY(outcome.finished);
-        const QStringList schemes = m_network->proxy().schemes();
+        const QStringList schemes = network().proxy().schemes();
         QVERIFY2(schemes.contains(QStringLiteral("Digest")), qPrintable(schemes.join(QLatin1Char(','))));
         QVERIFY(!schemes.contains(QStringLiteral("Basic")));
         if (kind < 0) {
@@ -347,7 +336,7 @@ private slots:
             TaskRunner::run(DesktopAssetDownloader::download(source, *m_session, destination(), 4, {}));
         QVERIFY(outcome.errorAs<NetworkError>());
         QCOMPARE(outcome.errorAs<NetworkError>()->kind(), Kind::CannotConnectToHost);
-        QCOMPARE(m_network->proxy().targets(), QStringList{QStringLiteral("elsewhere.morvane.test:443")});
+        QCOMPARE(network().proxy().targets(), QStringList{QStringLiteral("elsewhere.morvane.test:443")});
         QVERIFY(!QFileInfo::exists(destination()));
     }
 

@@ -1,6 +1,6 @@
 #include "AssetFixture.h"
 #include "TaskRunner.h"
-#include "TestNetwork.h"
+#include "TestNetworkCase.h"
 #include "assets/DesktopAssetDownloader.h"
 #include "support/FileSystemError.h"
 #include "support/FileWriteError.h"
@@ -47,15 +47,13 @@ ino_t inode(const QString &location)
 
 Q_DECLARE_METATYPE(Fault)
 
-class TestSynchronisation : public QObject
+class TestSynchronisation : public TestNetworkCase
 {
     Q_OBJECT
 
-    std::unique_ptr<TestNetwork> m_network;
     std::unique_ptr<QTemporaryDir> m_root;
     QStringList m_progress;
 
-    ScriptedServer &cdn() { return m_network->cdn(); }
     QString language(const char *code) const
     {
         return m_root->filePath(QStringLiteral("Assets/") + QLatin1String(code));
@@ -98,21 +96,9 @@ class TestSynchronisation : public QObject
         return targets;
     }
 
+    void initNetworkTest() override { m_root = std::make_unique<QTemporaryDir>(); }
+
 private slots:
-    void initTestCase()
-    {
-        m_network = std::make_unique<TestNetwork>();
-        QVERIFY2(m_network->isValid(), qPrintable(m_network->error()));
-    }
-
-    void init()
-    {
-        m_network->reset();
-        m_root = std::make_unique<QTemporaryDir>();
-    }
-
-    void cleanupTestCase() { m_network.reset(); }
-
     void refusedManifestTouchesNothing()
     {
         DesktopAssetManifest manifest = manifestOf({describe(QStringLiteral("tiledata.mul"), content(10, 1))});
@@ -175,10 +161,10 @@ private slots:
                 describe(i == 0 ? QStringLiteral("tiledata.mul") : QStringLiteral("d/f%1.mul").arg(i), objects.last()));
         }
         serve(cdn(), objects);
-        m_network->proxy().clearTargets();
+        network().proxy().clearTargets();
         QVERIFY(prepare(manifestOf(selected)).succeeded());
         QCOMPARE(cdn().requests().size(), selected.size());
-        QCOMPARE(m_network->proxy().targets(), QStringList{QStringLiteral("cdn.morvane.test:443")});
+        QCOMPARE(network().proxy().targets(), QStringList{QStringLiteral("cdn.morvane.test:443")});
         for (const DesktopAsset &asset : selected)
             QVERIFY2(inPlace(language("tr"), asset), qPrintable(asset.path));
     }

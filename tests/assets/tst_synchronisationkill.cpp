@@ -1,6 +1,6 @@
 #include "AssetFixture.h"
 #include "TaskRunner.h"
-#include "TestNetwork.h"
+#include "TestNetworkCase.h"
 #include "assets/DesktopAssetDownloader.h"
 #include "support/SupportTexts.h"
 
@@ -42,11 +42,10 @@ QJsonObject toJson(const DesktopAssetManifest &manifest)
 
 // A pass killed with SIGKILL at any moment leaves every final path holding its previous file or a complete,
 // verified new one, and a later pass finishes the work.
-class TestSynchronisationKill : public QObject
+class TestSynchronisationKill : public TestNetworkCase
 {
     Q_OBJECT
 
-    std::unique_ptr<TestNetwork> m_network;
     std::unique_ptr<QTemporaryDir> m_root;
 
     QString language(const char *code) const
@@ -59,7 +58,7 @@ class TestSynchronisationKill : public QObject
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("https_proxy"),
-                           QStringLiteral("http://127.0.0.1:%1").arg(m_network->proxy().port()));
+                           QStringLiteral("http://127.0.0.1:%1").arg(network().proxy().port()));
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     }
@@ -94,7 +93,7 @@ class TestSynchronisationKill : public QObject
         QTimer::singleShot(std::chrono::seconds(60), &loop, &QEventLoop::quit);
 
         process.start(QStringLiteral(MORVANE_ASSET_PASS_RUNNER),
-                      {manifestFile, language("tr"), m_network->authority().authorityFile(), language("en")});
+                      {manifestFile, language("tr"), network().authority().authorityFile(), language("en")});
         loop.exec();
         return process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::CrashExit;
     }
@@ -125,21 +124,9 @@ class TestSynchronisationKill : public QObject
         QCOMPARE(checkEveryPath(language("tr"), entries, QList<QByteArray>(entries.size()), ok), entries.size());
     }
 
+    void initNetworkTest() override { m_root = std::make_unique<QTemporaryDir>(); }
+
 private slots:
-    void initTestCase()
-    {
-        m_network = std::make_unique<TestNetwork>();
-        QVERIFY2(m_network->isValid(), qPrintable(m_network->error()));
-    }
-
-    void init()
-    {
-        m_network->reset();
-        m_root = std::make_unique<QTemporaryDir>();
-    }
-
-    void cleanupTestCase() { m_network.reset(); }
-
     void killedDuringADownload()
     {
         const QList<QByteArray> objects = {content(3000, 1), content(6 * mib, 2), content(3000, 3)};
@@ -238,7 +225,7 @@ private slots:
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QStringLiteral(MORVANE_ASSET_PASS_RUNNER),
                       {QStringLiteral("--quit-during-pass"), manifestFile, language("tr"),
-                       m_network->authority().authorityFile()});
+                       network().authority().authorityFile()});
         const bool ended = process.waitForFinished(20000);
         if (!ended) {
             process.kill();
@@ -297,7 +284,7 @@ private slots:
         process.start(QStringLiteral("unshare"),
                       {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
                        QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), data, staging,
-                       QStringLiteral(MORVANE_ASSET_PASS_RUNNER), manifestFile, m_network->authority().authorityFile(),
+                       QStringLiteral(MORVANE_ASSET_PASS_RUNNER), manifestFile, network().authority().authorityFile(),
                        result, readOnly ? QStringLiteral("ro") : QStringLiteral("rw")});
         QEventLoop loop;
         connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -320,7 +307,6 @@ private slots:
     }
 
 private:
-    ScriptedServer &cdn() { return m_network->cdn(); }
 };
 
 QTEST_GUILESS_MAIN(TestSynchronisationKill)

@@ -371,6 +371,12 @@ private slots:
                 turnedWhileWaiting || (QFile::exists(record("waiting")) && !QFile::exists(record("go")));
         });
         tick.start(10);
+        // Every status text the model shows, in order.
+        QStringList shown;
+        connect(model.get(), &LauncherModel::changed, this, [&] {
+            if (shown.isEmpty() || shown.last() != model->message())
+                shown.append(model->message());
+        });
         model->launch();
         QVERIFY(QTest::qWaitFor([&] { return turnedWhileWaiting; }, ModelFixture::operationDeadline));
         // The client is supervised, and the start is not yet done.
@@ -394,6 +400,8 @@ private slots:
             QVERIFY(ModelFixture::waitIdle(*model));
             QVERIFY(model->failed());
             QCOMPARE(model->message(), clientStartFailed);
+            // The failed start is settled before the client's end is reported: the game never shows as closed.
+            QVERIFY(!shown.contains(gameClosed));
             QVERIFY(!model->running() && !model->game());
             QVERIFY(model->account());
             QVERIFY(QTest::qWaitFor([this] { return !isAlive(clientPid()); }, 5000));

@@ -2,7 +2,7 @@
 // between, every cross-check of the desktop connection configuration and the launch configuration document.
 #include "AssetFixture.h"
 #include "TaskRunner.h"
-#include "TestNetwork.h"
+#include "TestNetworkCase.h"
 #include "platform/PlatformAPI.h"
 #include "platform/PlatformError.h"
 #include "support/NetworkError.h"
@@ -95,18 +95,16 @@ enum class Fault {
 
 Q_DECLARE_METATYPE(Fault)
 
-class TestLaunchData : public QObject
+class TestLaunchData : public TestNetworkCase
 {
     Q_OBJECT
 
-    std::unique_ptr<TestNetwork> m_network;
     std::unique_ptr<QTemporaryDir> m_root;
     std::shared_ptr<PlatformAPI> m_api;
     QList<QByteArray> m_objects;
     QJsonObject m_manifest;
     QStringList m_progress;
 
-    ScriptedServer &platform() { return m_network->platform(); }
     QString assets() const { return m_root->filePath(QStringLiteral("Assets")); }
 
     // The platform's answers as the development platform gives them, with fault applied.
@@ -219,9 +217,9 @@ class TestLaunchData : public QObject
         });
 
         if (fault != Fault::PassFails)
-            serve(m_network->cdn(), m_objects);
+            serve(cdn(), m_objects);
         else
-            m_network->cdn().setScript([](const RecordedRequest &) { return ScriptedAnswer::json(500, "{}"); });
+            cdn().setScript([](const RecordedRequest &) { return ScriptedAnswer::json(500, "{}"); });
     }
 
     // A client for "tr" signed in with the session cookie set, its pack at version "7" unless told otherwise.
@@ -265,11 +263,8 @@ class TestLaunchData : public QObject
         return seen;
     }
 
-private slots:
-    void initTestCase()
+    void initNetworkTestCase() override
     {
-        m_network = std::make_unique<TestNetwork>();
-        QVERIFY2(m_network->isValid(), qPrintable(m_network->error()));
         m_objects = {content(mib + 100, 'a'), content(5000, 'b'), content(300, 'c')};
         const QList<DesktopAsset> entries{describe(QStringLiteral("tiledata.mul"), m_objects[0]),
                                           describe(QStringLiteral("art/gumps.mul"), m_objects[1]),
@@ -281,14 +276,9 @@ private slots:
             {"locale", "tr"}, {"localeVersion", "7"}, {"uiMode", "native-controls"}, {"chunkSize", mib}, {"fs", fs}};
     }
 
-    void init()
-    {
-        m_network->reset();
-        m_root = std::make_unique<QTemporaryDir>();
-    }
+    void initNetworkTest() override { m_root = std::make_unique<QTemporaryDir>(); }
 
-    void cleanupTestCase() { m_network.reset(); }
-
+private slots:
     void cases_data()
     {
         QTest::addColumn<Fault>("fault");
@@ -431,9 +421,9 @@ private slots:
         QCOMPARE(read(assets() + QStringLiteral("/tr/tiledata.mul")), m_objects[0]);
         QCOMPARE(read(assets() + QStringLiteral("/tr/art/gumps.mul")), m_objects[1]);
         QCOMPARE(read(assets() + QStringLiteral("/tr/Music/theme.mp3")), m_objects[2]);
-        QCOMPARE(m_network->cdn().requests().size(), 1);
-        QCOMPARE(m_network->cdn().requests().first().target, objectTarget(m_objects[0]));
-        QVERIFY(!m_network->cdn().requests().first().hasHeader("Cookie"));
+        QCOMPARE(cdn().requests().size(), 1);
+        QCOMPARE(cdn().requests().first().target, objectTarget(m_objects[0]));
+        QVERIFY(!cdn().requests().first().hasHeader("Cookie"));
 
         const auto &requests = platform().requests();
         QCOMPARE(requests.size(), 4);

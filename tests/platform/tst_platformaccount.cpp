@@ -1,5 +1,5 @@
 #include "TaskRunner.h"
-#include "TestNetwork.h"
+#include "TestNetworkCase.h"
 #include "platform/PlatformAPI.h"
 #include "platform/PlatformError.h"
 #include "support/NetworkError.h"
@@ -55,14 +55,11 @@ QJsonObject bodyOf(const RecordedRequest &request)
 
 } // namespace
 
-class TestPlatformAccount : public QObject
+class TestPlatformAccount : public TestNetworkCase
 {
     Q_OBJECT
 
-    std::unique_ptr<TestNetwork> m_network;
     std::shared_ptr<PlatformAPI> m_api;
-
-    ScriptedServer &platform() { return m_network->platform(); }
 
     // Leaves the client signed in as validSession() describes, with a game session id.
     void signedIn()
@@ -73,23 +70,14 @@ class TestPlatformAccount : public QObject
         platform().reset();
     }
 
+    void initNetworkTest() override
+    {
+        m_api = PlatformAPI::create(QStringLiteral("ru"), SessionConfiguration::ephemeral(),
+                                    QStringLiteral("https://platform.morvane.test"),
+ QStringLiteral("cdn.morvane.test"));
+    }
+
 private slots:
-    void initTestCase()
-    {
-        m_network = std::make_unique<TestNetwork>();
-        QVERIFY2(m_network->isValid(), qPrintable(m_network->error()));
-    }
-
-    void init()
-    {
-        m_network->reset();
-        m_api =
-            PlatformAPI::create(QStringLiteral("ru"), SessionConfiguration::ephemeral(),
-                                QStringLiteral("https://platform.morvane.test"), QStringLiteral("cdn.morvane.test"));
-    }
-
-    void cleanupTestCase() { m_network.reset(); }
-
     void sessionAccepted_data()
     {
         QTest::addColumn<QString>("key");

@@ -1,5 +1,5 @@
 #include "TaskRunner.h"
-#include "TestNetwork.h"
+#include "TestNetworkCase.h"
 #include "platform/PlatformAPI.h"
 #include "platform/PlatformError.h"
 
@@ -35,14 +35,11 @@ const QByteArray sessionAnswer =
 
 } // namespace
 
-class TestPlatformMfa : public QObject
+class TestPlatformMfa : public TestNetworkCase
 {
     Q_OBJECT
 
-    std::unique_ptr<TestNetwork> m_network;
     std::shared_ptr<PlatformAPI> m_api;
-
-    ScriptedServer &platform() { return m_network->platform(); }
 
     void signedIn(bool mfaEnabled)
     {
@@ -55,23 +52,14 @@ class TestPlatformMfa : public QObject
 
     QJsonObject bodyOfFirstRequest() { return QJsonDocument::fromJson(platform().requests().first().body).object(); }
 
+    void initNetworkTest() override
+    {
+        m_api = PlatformAPI::create(QStringLiteral("tr"), SessionConfiguration::ephemeral(),
+                                    QStringLiteral("https://platform.morvane.test"),
+ QStringLiteral("cdn.morvane.test"));
+    }
+
 private slots:
-    void initTestCase()
-    {
-        m_network = std::make_unique<TestNetwork>();
-        QVERIFY2(m_network->isValid(), qPrintable(m_network->error()));
-    }
-
-    void init()
-    {
-        m_network->reset();
-        m_api =
-            PlatformAPI::create(QStringLiteral("tr"), SessionConfiguration::ephemeral(),
-                                QStringLiteral("https://platform.morvane.test"), QStringLiteral("cdn.morvane.test"));
-    }
-
-    void cleanupTestCase() { m_network.reset(); }
-
     void setupReturnsTheDecodedImage()
     {
         const QByteArray png = imageBytes();

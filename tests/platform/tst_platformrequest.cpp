@@ -1,5 +1,5 @@
 #include "TaskRunner.h"
-#include "TestNetwork.h"
+#include "TestNetworkCase.h"
 #include "platform/PlatformAPI.h"
 #include "platform/PlatformError.h"
 #include "support/JsonReadError.h"
@@ -26,16 +26,13 @@ QByteArray objectOfSize(qsizetype size)
 
 } // namespace
 
-class TestPlatformRequest : public QObject
+class TestPlatformRequest : public TestNetworkCase
 {
     Q_OBJECT
 
     using Outcome = TaskRunner::Outcome<QJsonObject>;
 
-    std::unique_ptr<TestNetwork> m_network;
     std::shared_ptr<PlatformAPI> m_api;
-
-    ScriptedServer &platform() { return m_network->platform(); }
 
     Outcome get(const QString &path) { return TaskRunner::run(m_api->request(path)); }
     Outcome post(const QString &path, const QJsonObject &body) { return TaskRunner::run(m_api->request(path, body)); }
@@ -46,23 +43,14 @@ class TestPlatformRequest : public QObject
         return error ? std::optional(error->kind()) : std::nullopt;
     }
 
+    void initNetworkTest() override
+    {
+        m_api = PlatformAPI::create(QStringLiteral("en"), SessionConfiguration::ephemeral(),
+                                    QStringLiteral("https://platform.morvane.test"),
+ QStringLiteral("cdn.morvane.test"));
+    }
+
 private slots:
-    void initTestCase()
-    {
-        m_network = std::make_unique<TestNetwork>();
-        QVERIFY2(m_network->isValid(), qPrintable(m_network->error()));
-    }
-
-    void init()
-    {
-        m_network->reset();
-        m_api =
-            PlatformAPI::create(QStringLiteral("en"), SessionConfiguration::ephemeral(),
-                                QStringLiteral("https://platform.morvane.test"), QStringLiteral("cdn.morvane.test"));
-    }
-
-    void cleanupTestCase() { m_network.reset(); }
-
     void construction_data()
     {
         QTest::addColumn<QString>("locale");
@@ -127,7 +115,7 @@ private slots:
         QCOMPARE(platform().requests().size(), 1);
         QCOMPARE(platform().requests().first().target, target);
         QCOMPARE(platform().requests().first().header("Origin"), QByteArray("https://platform.morvane.test"));
-        QCOMPARE(m_network->proxy().targets(), QStringList{"platform.morvane.test:443"});
+        QCOMPARE(network().proxy().targets(), QStringList{"platform.morvane.test:443"});
     }
 
     void leavingTheOriginSendsNothing_data()
@@ -152,8 +140,8 @@ private slots:
         const Outcome outcome = post(path, {});
         QCOMPARE(networkFailure(outcome), std::optional(Kind::BadUrl));
         QVERIFY(platform().requests().isEmpty());
-        QVERIFY(m_network->cdn().requests().isEmpty());
-        QVERIFY(m_network->proxy().targets().isEmpty());
+        QVERIFY(cdn().requests().isEmpty());
+        QVERIFY(network().proxy().targets().isEmpty());
     }
 
     void getCarriesOnlyTheLanguage()
@@ -356,8 +344,8 @@ private slots:
         platform().answer("/api/login", ScriptedAnswer::redirect(status, "https://cdn.morvane.test/catch"));
         const Outcome outcome = post(QStringLiteral("api/login"), {{"password", "secret"}});
         QCOMPARE(networkFailure(outcome), std::optional(Kind::Cancelled));
-        QVERIFY(m_network->cdn().requests().isEmpty());
-        QVERIFY(!m_network->proxy().targets().contains(QStringLiteral("cdn.morvane.test:443")));
+        QVERIFY(cdn().requests().isEmpty());
+        QVERIFY(!network().proxy().targets().contains(QStringLiteral("cdn.morvane.test:443")));
     }
 
     void silentServerTimesOutAfterTwentySeconds()

@@ -5,9 +5,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// A certificate authority made at test time with the openssl command, and one server certificate signed by
-// it for the given host names (subject alternative names). Nothing is read from or written to the source
-// tree. Check isValid() (and error()) before use.
+// A fresh certificate authority of the local network (CertificateAuthority) in a temporary folder, and one server
+// certificate signed by it for the given host names (subject alternative names), both read into Qt's types.
+// Nothing is read from or written to the source tree. Check isValid() (and error()) before use.
 class TestCertificateAuthority
 {
 public:
@@ -23,8 +23,6 @@ public:
     const QSslKey &serverKey() const { return m_serverKey; }
 
 private:
-    bool openssl(const QStringList &arguments);
-
     QTemporaryDir m_directory;
     QString m_error;
     QSslCertificate m_authority;

@@ -2,6 +2,8 @@
 
 #include <QNetworkProxy>
 
+#include <exception>
+
 TestNetwork::TestNetwork()
     : m_authority({QString::fromLatin1(platformHost), QString::fromLatin1(cdnHost)}),
       m_previousConfiguration(QSslConfiguration::defaultConfiguration())
@@ -12,9 +14,16 @@ TestNetwork::TestNetwork()
                                                   m_authority.serverKey());
     m_cdn = std::make_unique<ScriptedServer>(QString::fromLatin1(cdnHost), m_authority.serverCertificate(),
                                              m_authority.serverKey());
-    m_proxy = std::make_unique<ConnectProxy>();
+    m_proxy = std::make_unique<LocalProxy>(QHash<QString, quint16>());
+    m_proxy->setRefusal("502 Bad Gateway");
     m_proxy->route(QString::fromLatin1(platformHost), 443, m_platform->port());
     m_proxy->route(QString::fromLatin1(cdnHost), 443, m_cdn->port());
+    try {
+        m_proxy->listen(0);
+    } catch (const std::exception &) {
+        return; // isValid() tells: the proxy has no port
+    }
+    m_proxy->start();
 
     QNetworkProxy::setApplicationProxy(
         QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_proxy->port()));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConnectProxy.h"
+#include "LocalProxy.h"
 #include "ScriptedServer.h"
 #include "TestCertificateAuthority.h"
 
@@ -16,7 +16,7 @@
 //   - two scripted HTTPS servers on 127.0.0.1 answering as "platform.morvane.test" and "cdn.morvane.test"
 //     (ScriptedServer: script their answers, read the requests they saw);
 //   - a CONNECT proxy on 127.0.0.1 routing "platform.morvane.test:443" and "cdn.morvane.test:443" to them
-//     and refusing everything else (ConnectProxy::targets() records what was asked for).
+//     and refusing everything else with 502 (LocalProxy::targets() records what was asked for).
 //
 // While a TestNetwork exists, the process's application proxy points at the proxy and the default TLS
 // configuration trusts the test authority only, so the launcher's own code reaches the servers under their
@@ -40,7 +40,7 @@ public:
 
     ScriptedServer &platform() { return *m_platform; }
     ScriptedServer &cdn() { return *m_cdn; }
-    ConnectProxy &proxy() { return *m_proxy; }
+    LocalProxy &proxy() { return *m_proxy; }
     const TestCertificateAuthority &authority() const { return m_authority; }
 
     // Forgets the scripts and records of both servers, and the proxy's records and credentials.
@@ -64,6 +64,6 @@ private:
     TestCertificateAuthority m_authority;
     std::unique_ptr<ScriptedServer> m_platform;
     std::unique_ptr<ScriptedServer> m_cdn;
-    std::unique_ptr<ConnectProxy> m_proxy;
+    std::unique_ptr<LocalProxy> m_proxy;
     QSslConfiguration m_previousConfiguration;
 };

@@ -1,5 +1,5 @@
 #include "TaskRunner.h"
-#include "TestNetwork.h"
+#include "TestNetworkCase.h"
 #include "support/HttpsSession.h"
 #include "support/NetworkError.h"
 
@@ -41,7 +41,7 @@ static QByteArray gzipOf(const QByteArray &piece, int times = 1)
     return result == Z_STREAM_END ? out : QByteArray();
 }
 
-class TestHttpsSession : public QObject
+class TestHttpsSession : public TestNetworkCase
 {
     Q_OBJECT
 
@@ -59,27 +59,14 @@ private:
         return error ? std::optional(error->kind()) : std::nullopt;
     }
 
-    std::unique_ptr<TestNetwork> m_network;
     std::shared_ptr<HttpsSession> m_session;
 
+    void initNetworkTest() override { m_session = HttpsSession::create(SessionConfiguration::ephemeral()); }
+
 private slots:
-    void initTestCase()
-    {
-        m_network = std::make_unique<TestNetwork>();
-        QVERIFY2(m_network->isValid(), qPrintable(m_network->error()));
-    }
-
-    void init()
-    {
-        m_network->reset();
-        m_session = HttpsSession::create(SessionConfiguration::ephemeral());
-    }
-
-    void cleanupTestCase() { m_network.reset(); }
-
     void sendsMethodHeadersAndBody()
     {
-        m_network->platform().answer("/api/echo", ScriptedAnswer::json(201, R"({"ok":true})"));
+        platform().answer("/api/echo", ScriptedAnswer::json(201, R"({"ok":true})"));
         HttpsRequest request = get("https://platform.morvane.test/api/echo");
         request.method = "POST";
         request.headers = {{"X-Display-Language", "tr"}, {"Content-Type", "application/json"}};
@@ -90,13 +77,13 @@ private slots:
         QCOMPARE(outcome.value->body, QByteArray(R"({"ok":true})"));
         QCOMPARE(outcome.value->header("content-type"), QByteArray("application/json"));
 
-        QCOMPARE(m_network->platform().requests().size(), 1);
-        const RecordedRequest &seen = m_network->platform().requests().first();
+        QCOMPARE(platform().requests().size(), 1);
+        const RecordedRequest &seen = platform().requests().first();
         QCOMPARE(seen.method, QByteArray("POST"));
         QCOMPARE(seen.target, QByteArray("/api/echo"));
         QCOMPARE(seen.header("x-display-language"), QByteArray("tr"));
         QCOMPARE(seen.body, QByteArray("{}"));
-        QCOMPARE(m_network->proxy().targets(), QStringList{"platform.morvane.test:443"});
+        QCOMPARE(network().proxy().targets(), QStringList{"platform.morvane.test:443"});
     }
 
     // Whatever error code Qt files a status under (400 and 418: invalid operation, 407: proxy authentication,
@@ -111,7 +98,7 @@ private slots:
     void errorStatusIsAnAnswer()
     {
         QFETCH(int, status);
-        m_network->platform().answer("/missing", ScriptedAnswer::json(status, R"({"error":"yok"})"));
+        platform().answer("/missing", ScriptedAnswer::json(status, R"({"error":"yok"})"));
         const auto outcome = TaskRunner::run(m_session->send(get("https://platform.morvane.test/missing"), {}, 1024));
         QVERIFY(outcome.succeeded());
         QCOMPARE(outcome.value->statusCode, status);
@@ -151,8 +138,8 @@ private slots:
         QFETCH(ScriptedAnswer, answer);
         QFETCH(int, timeoutMs);
         QFETCH(int, kind);
-        m_network->proxy().route(QStringLiteral("wrong.morvane.test"), 443, m_network->platform().port());
-        m_network->platform().setScript([answer](const RecordedRequest &) { return answer; });
+        network().proxy().route(QStringLiteral("wrong.morvane.test"), 443, platform().port());
+        platform().setScript([answer](const RecordedRequest &) { return answer; });
         HttpsRequest request;
         request.url = QUrl(url);
         request.timeout = std::chrono::milliseconds(timeoutMs);
@@ -171,20 +158,19 @@ private slots:
     void redirectIsRefusedAndItsTargetNeverContacted()
     {
         QFETCH(int, status);
-        m_network->platform().answer("/from", ScriptedAnswer::redirect(status, "https://cdn.morvane.test/to"));
-        m_network->platform().answer("/to", ScriptedAnswer::json(200, "{}"));
-        m_network->platform().answer("/same-host",
-                                     ScriptedAnswer::redirect(status, "https://platform.morvane.test/to"));
+        platform().answer("/from", ScriptedAnswer::redirect(status, "https://cdn.morvane.test/to"));
+        platform().answer("/to", ScriptedAnswer::json(200, "{}"));
+        platform().answer("/same-host", ScriptedAnswer::redirect(status, "https://platform.morvane.test/to"));
 
         auto outcome = TaskRunner::run(m_session->send(get("https://platform.morvane.test/from"), {}, 1024));
         QCOMPARE(failureKind(outcome), std::optional(Kind::Cancelled));
         outcome = TaskRunner::run(m_session->send(get("https://platform.morvane.test/same-host"), {}, 1024));
         QCOMPARE(failureKind(outcome), std::optional(Kind::Cancelled));
 
-        QVERIFY(m_network->cdn().requests().isEmpty());
-        QVERIFY(!m_network->proxy().targets().contains(QStringLiteral("cdn.morvane.test:443")));
-        QCOMPARE(m_network->platform().requests().size(), 2);
-        QCOMPARE(m_network->platform().requests().last().target, QByteArray("/same-host"));
+        QVERIFY(cdn().requests().isEmpty());
+        QVERIFY(!network().proxy().targets().contains(QStringLiteral("cdn.morvane.test:443")));
+        QCOMPARE(platform().requests().size(), 2);
+        QCOMPARE(platform().requests().last().target, QByteArray("/same-host"));
     }
 
     void byteLimit_data()
@@ -205,14 +191,14 @@ private slots:
         QFETCH(bool, exceeded);
         ScriptedAnswer answer;
         answer.generatedBodySize = size;
-        m_network->platform().answer("/big", answer);
+        platform().answer("/big", answer);
         const auto outcome = TaskRunner::run(m_session->send(get("https://platform.morvane.test/big"), {}, limit));
         QVERIFY(outcome.succeeded());
         QCOMPARE(outcome.value->exceededLimit, exceeded);
         QCOMPARE(outcome.value->body.size(), qMin(size, limit));
         QCOMPARE(outcome.value->body, ScriptedAnswer::generatedBytes(0, qMin(size, limit)));
         // Reading stopped at the limit: the server could not push the rest through.
-        QVERIFY(m_network->platform().bodyBytesSent() < limit + 16 * 1024 * 1024);
+        QVERIFY(platform().bodyBytesSent() < limit + 16 * 1024 * 1024);
     }
 
     // Qt decodes a gzip body itself and files a failure under the code it also gives statuses it has no name for
@@ -240,7 +226,7 @@ private slots:
         QFETCH(int, kind);
         ScriptedAnswer answer = ScriptedAnswer::json(status, body);
         answer.headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
-        m_network->platform().answer("/packed", answer);
+        platform().answer("/packed", answer);
         const auto outcome = TaskRunner::run(m_session->send(get("https://platform.morvane.test/packed"), {}, 1024));
         QVERIFY(outcome.finished);
         if (kind >= 0) {
@@ -272,7 +258,7 @@ private slots:
         QFETCH(bool, exceeded);
         ScriptedAnswer answer = ScriptedAnswer::json(200, gzipOf(QByteArray(1 << 20, '\0'), mebibytes));
         answer.headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
-        m_network->platform().answer("/packed", answer);
+        platform().answer("/packed", answer);
         const auto outcome = TaskRunner::run(m_session->send(get("https://platform.morvane.test/packed"), {}, limit));
         QVERIFY(outcome.succeeded());
         QCOMPARE(outcome.value->statusCode, 200);
@@ -296,25 +282,25 @@ private slots:
     {
         QFETCH(QString, password);
         QFETCH(int, kind);
-        const auto restore = m_network->requireProxyDigest(password);
-        m_network->platform().answer("/x", ScriptedAnswer::json(200, "{}"));
+        const auto restore = network().requireProxyDigest(password);
+        platform().answer("/x", ScriptedAnswer::json(200, "{}"));
 
         const auto outcome = TaskRunner::run(m_session->send(get("https://platform.morvane.test/x"), {}, 1024));
         QVERIFY(outcome.finished);
-        QVERIFY(m_network->proxy().schemes().contains(QStringLiteral("Digest")));
-        QVERIFY(!m_network->proxy().schemes().contains(QStringLiteral("Basic")));
+        QVERIFY(network().proxy().schemes().contains(QStringLiteral("Digest")));
+        QVERIFY(!network().proxy().schemes().contains(QStringLiteral("Basic")));
         if (kind < 0) {
             QVERIFY(outcome.succeeded());
             QCOMPARE(outcome.value->statusCode, 200);
         } else {
             QCOMPARE(failureKind(outcome), std::optional(Kind(kind)));
-            QVERIFY(m_network->platform().requests().isEmpty());
+            QVERIFY(platform().requests().isEmpty());
         }
     }
 
     void cancellingEndsTheWaitAtOnce()
     {
-        m_network->platform().answer("/slow", ScriptedAnswer::silent());
+        platform().answer("/slow", ScriptedAnswer::silent());
         std::stop_source stop;
         QTimer::singleShot(50ms, [&stop] { stop.request_stop(); });
         // The request's own time-out is far beyond the runner's deadline: only the stop can end it in time.
@@ -331,14 +317,14 @@ private slots:
         const auto outcome =
             TaskRunner::run(m_session->send(get("https://platform.morvane.test/x"), stop.get_token(), 1024));
         QCOMPARE(failureKind(outcome), std::optional(Kind::Cancelled));
-        QVERIFY(m_network->platform().requests().isEmpty());
+        QVERIFY(platform().requests().isEmpty());
     }
 
     void shutdownCancelsInFlightAndLaterRequests()
     {
-        m_network->platform().answer("/slow", ScriptedAnswer::silent());
+        platform().answer("/slow", ScriptedAnswer::silent());
         connect(
-            &m_network->platform(), &ScriptedServer::requestReceived, this, [this] { m_session->shutdown(); },
+            &platform(), &ScriptedServer::requestReceived, this, [this] { m_session->shutdown(); },
             Qt::SingleShotConnection);
         auto outcome = TaskRunner::run(m_session->send(get("https://platform.morvane.test/slow"), {}, 1024), 10s);
         QVERIFY(outcome.finished);
@@ -346,7 +332,7 @@ private slots:
 
         outcome = TaskRunner::run(m_session->send(get("https://platform.morvane.test/other"), {}, 1024));
         QCOMPARE(failureKind(outcome), std::optional(Kind::Cancelled));
-        QCOMPARE(m_network->platform().requests().size(), 1);
+        QCOMPARE(platform().requests().size(), 1);
     }
 
     void cookiesStayWithTheirSession()
@@ -354,15 +340,15 @@ private slots:
         ScriptedAnswer setCookie = ScriptedAnswer::json(200, "{}");
         setCookie.headers.append(
             std::pair<QByteArray, QByteArray>("Set-Cookie", "__Host-gp_session=abc; Path=/; Secure; HttpOnly"));
-        m_network->platform().answer("/login", setCookie);
-        m_network->platform().answer("/next", ScriptedAnswer::json(200, "{}"));
+        platform().answer("/login", setCookie);
+        platform().answer("/next", ScriptedAnswer::json(200, "{}"));
 
         QVERIFY(TaskRunner::run(m_session->send(get("https://platform.morvane.test/login"), {}, 1024)).succeeded());
         QVERIFY(TaskRunner::run(m_session->send(get("https://platform.morvane.test/next"), {}, 1024)).succeeded());
         const auto other = HttpsSession::create(SessionConfiguration::ephemeral());
         QVERIFY(TaskRunner::run(other->send(get("https://platform.morvane.test/next"), {}, 1024)).succeeded());
 
-        const auto &requests = m_network->platform().requests();
+        const auto &requests = platform().requests();
         QCOMPARE(requests.size(), 3);
         QVERIFY(!requests[0].hasHeader("Cookie"));
         QCOMPARE(requests[1].header("Cookie"), QByteArray("__Host-gp_session=abc"));

@@ -8,6 +8,12 @@
 // Plain sockets on 127.0.0.1 for the benchmarks' servers and proxies.
 namespace Loopback {
 
+// A listening socket on 127.0.0.1:port (0: a free port); -1 on failure, errno telling why.
+int listenOn(quint16 port);
+
+// The local port a socket is bound to; 0 when it cannot be told.
+quint16 portOf(int socket);
+
 // A listening socket on a free port of 127.0.0.1 (its number in port); -1 on failure.
 int listenOnFreePort(quint16 &port);
 
@@ -29,7 +35,8 @@ int openTunnel(int client, quint16 port);
 bool confirmTunnel(int client);
 
 // Copies bytes from one socket to the other as they arrive, in pieces of up to 256 KiB, until the sending side ends
-// its stream; then ends the stream on the other side.
-void relay(int from, int to);
+// its stream; then ends the stream on the other side. False when the copy ended in an error (a reset, a failed
+// send) rather than at the end of the stream.
+bool relay(int from, int to);
 
 } // namespace Loopback

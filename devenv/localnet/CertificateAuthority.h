@@ -4,9 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-// The development certificate authority: created once in its folder ("ca.pem" and the private
-// "ca-key.pem") and reused on every later start, so that a launcher built to trust "ca.pem" keeps
-// trusting the platform across restarts.
+// The certificate authority of the local network: created once in its folder ("ca.pem" and the private
+// "ca-key.pem") and reused on every later start, so that a launcher built to trust the development platform's
+// "ca.pem" keeps trusting it across restarts; a test makes a fresh one in a temporary folder.
 class CertificateAuthority
 {
 public:

@@ -1,5 +1,7 @@
 #include "CertificateAuthority.h"
 
+#include "support/UniqueFd.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -119,8 +121,9 @@ CertificateAuthority CertificateAuthority::loadOrCreate(const QString &directory
 {
     check(QDir().mkpath(directory), "cannot create the CA folder");
     const QByteArray lockPath = QFile::encodeName(directory + QStringLiteral("/ca.lock"));
-    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    check(lock >= 0 && ::flock(lock, LOCK_EX) == 0, "cannot lock the CA folder");
+    // Released on every way out, a failure included.
+    UniqueFd lock(::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    check(lock.isValid() && ::flock(lock.get(), LOCK_EX) == 0, "cannot lock the CA folder");
 
     CertificateAuthority authority;
     authority.m_certificatePath = directory + QStringLiteral("/ca.pem");
@@ -144,7 +147,7 @@ CertificateAuthority CertificateAuthority::loadOrCreate(const QString &directory
         writeFile(authority.m_certificatePath, authority.m_certificatePem,
                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     }
-    ::close(lock);
+    lock.reset();
     // Fail now rather than at the first TLS handshake when the files were damaged.
     readKey(authority.m_keyPem);
     readCertificate(authority.m_certificatePem);

@@ -1,6 +1,7 @@
 #include "Loopback.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -20,19 +21,44 @@ sockaddr_in loopback(quint16 port)
 
 } // namespace
 
-int listenOnFreePort(quint16 &port)
+int listenOn(quint16 port)
 {
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener < 0)
         return -1;
-    sockaddr_in address = loopback(0);
+    // A fixed port is taken again at once after a restart.
+    const int yes = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    const sockaddr_in address = loopback(port);
+    if (::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        ::listen(listener, 64) != 0) {
+        const int error = errno;
+        ::close(listener);
+        errno = error;
+        return -1;
+    }
+    return listener;
+}
+
+quint16 portOf(int socket)
+{
+    sockaddr_in address = {};
     socklen_t length = sizeof address;
-    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 16) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+    if (::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return 0;
+    return ntohs(address.sin_port);
+}
+
+int listenOnFreePort(quint16 &port)
+{
+    const int listener = listenOn(0);
+    if (listener < 0)
+        return -1;
+    port = portOf(listener);
+    if (port == 0) {
         ::close(listener);
         return -1;
     }
-    port = ntohs(address.sin_port);
     return listener;
 }
 
@@ -92,14 +118,17 @@ bool confirmTunnel(int client)
     return sendAll(client, established, sizeof established - 1);
 }
 
-void relay(int from, int to)
+bool relay(int from, int to)
 {
     constexpr size_t pieceSize = 256 * 1024;
     const auto buffer = std::make_unique_for_overwrite<char[]>(pieceSize);
     ssize_t received = 0;
-    while ((received = ::recv(from, buffer.get(), pieceSize, 0)) > 0 && sendAll(to, buffer.get(), size_t(received))) {
+    bool sent = true;
+    while ((received = ::recv(from, buffer.get(), pieceSize, 0)) > 0 &&
+           (sent = sendAll(to, buffer.get(), size_t(received)))) {
     }
     ::shutdown(to, SHUT_WR);
+    return received == 0 && sent;
 }
 
 } // namespace Loopback
