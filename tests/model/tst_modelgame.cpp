@@ -372,7 +372,7 @@ private slots:
         });
         tick.start(10);
         // Every status text the model shows, in order.
-        QStringList shown;
+        QList<StatusText> shown;
         connect(model.get(), &LauncherModel::changed, this, [&] {
             if (shown.isEmpty() || shown.last() != model->message())
                 shown.append(model->message());
@@ -401,7 +401,7 @@ private slots:
             QVERIFY(model->failed());
             QCOMPARE(model->message(), clientStartFailed);
             // The failed start is settled before the client's end is reported: the game never shows as closed.
-            QVERIFY(!shown.contains(gameClosed));
+            QVERIFY(!shown.contains(StatusText(gameClosed)));
             QVERIFY(!model->running() && !model->game());
             QVERIFY(model->account());
             QVERIFY(QTest::qWaitFor([this] { return !isAlive(clientPid()); }, 5000));

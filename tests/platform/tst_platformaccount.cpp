@@ -72,9 +72,9 @@ class TestPlatformAccount : public TestNetworkCase
 
     void initNetworkTest() override
     {
-        m_api = PlatformAPI::create(QStringLiteral("ru"), SessionConfiguration::ephemeral(),
-                                    QStringLiteral("https://platform.morvane.test"),
- QStringLiteral("cdn.morvane.test"));
+        m_api =
+            PlatformAPI::create(QStringLiteral("ru"), SessionConfiguration::ephemeral(),
+                                QStringLiteral("https://platform.morvane.test"), QStringLiteral("cdn.morvane.test"));
     }
 
 private slots:

@@ -54,9 +54,9 @@ class TestPlatformMfa : public TestNetworkCase
 
     void initNetworkTest() override
     {
-        m_api = PlatformAPI::create(QStringLiteral("tr"), SessionConfiguration::ephemeral(),
-                                    QStringLiteral("https://platform.morvane.test"),
- QStringLiteral("cdn.morvane.test"));
+        m_api =
+            PlatformAPI::create(QStringLiteral("tr"), SessionConfiguration::ephemeral(),
+                                QStringLiteral("https://platform.morvane.test"), QStringLiteral("cdn.morvane.test"));
     }
 
 private slots:

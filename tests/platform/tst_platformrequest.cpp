@@ -45,9 +45,9 @@ class TestPlatformRequest : public TestNetworkCase
 
     void initNetworkTest() override
     {
-        m_api = PlatformAPI::create(QStringLiteral("en"), SessionConfiguration::ephemeral(),
-                                    QStringLiteral("https://platform.morvane.test"),
- QStringLiteral("cdn.morvane.test"));
+        m_api =
+            PlatformAPI::create(QStringLiteral("en"), SessionConfiguration::ephemeral(),
+                                QStringLiteral("https://platform.morvane.test"), QStringLiteral("cdn.morvane.test"));
     }
 
 private slots:
