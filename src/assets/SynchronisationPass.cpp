@@ -58,7 +58,6 @@ SynchronisationPass::SynchronisationPass(Arguments arguments)
 
 QCoro::Task<void> SynchronisationPass::run()
 {
-    m_passThread = std::make_unique<QObject>();
     m_session = DesktopAssetDownloader::downloadSession();
     const QList<DesktopAsset> selected = AssetAcceptance::selectedEntries(m_arguments.manifest);
     for (qsizetype i = 0; i < selected.size(); ++i)
@@ -111,15 +110,22 @@ QCoro::Task<bool> SynchronisationPass::fillAndVerify(const DesktopAsset &asset, 
     // second pass over the whole file once it is complete.
     GrowingFileVerification verification(temporary, asset, chunkSize);
     m_bytes.begin(asset.length);
-    std::function<void(qint64)> grown = [this, &verification](qint64 size) {
+    // Called on the download session's thread; the meter and its timer, like this coroutine, live on the pass's thread.
+    // The sizes go through this download's own receiver: a transfer can end before its posts are delivered (the await
+    // then does not even suspend), and posts still on their way die with the receiver instead of reaching the meter
+    // after the next entry began, or never once the pass ended. The size reached is reported below instead.
+    auto receiver = std::make_unique<QObject>();
+    qint64 written = 0;
+    std::function<void(qint64)> grown = [this, &verification, &written, to = receiver.get()](qint64 size) {
         verification.grown(size);
-        // Called on the download session's thread; the meter and its timer live on the pass's thread. Queued calls
-        // still pending when the pass ends die with m_passThread.
+        written = size;
         QMetaObject::invokeMethod(
-            m_passThread.get(), [this, size] { m_bytes.grown(size); }, Qt::QueuedConnection);
+            to, [this, size] { m_bytes.grown(size); }, Qt::QueuedConnection);
     };
     co_await DesktopAssetDownloader::download(source, *m_session, temporary, asset.length, m_arguments.token,
                                               std::move(grown));
+    receiver.reset();
+    m_bytes.grown(written);
     co_return co_await verification.finish();
 }
 

@@ -50,9 +50,6 @@ private:
     void reportBytes(const DownloadBytes &bytes) const;
 
     Arguments m_arguments;
-    // Made when the pass starts running, so that it belongs to the pass's thread: the context of the byte counts
-    // that a download reports from its own thread.
-    std::unique_ptr<QObject> m_passThread;
     std::unique_ptr<DownloadSession> m_session;
     QSet<QString> m_seenPaths;
     DownloadByteMeter m_bytes;
