@@ -2,7 +2,7 @@
 # Builds the fuzz targets (the fuzz preset, clang) and runs one for the given number of seconds from its corpus
 # in tests/data/fuzz/<target>; new inputs go to build/fuzz/tests/fuzz/corpus/<target>, a crashing input to
 # build/fuzz/tests/fuzz/. Usage: scripts/fuzz.sh TARGET [SECONDS] [libFuzzer options]
-# Targets: manifest, relativepath, canonicaljson.
+# Targets: manifest, relativepath, canonicaljson, launchconfiguration.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
