@@ -49,11 +49,10 @@ const PlatformAccount account{QStringLiteral("4f1c2a9e-0000-4000-8000-0000000000
                               QStringLiteral("player@morvane.test"), QStringLiteral("game-account"), false};
 
 // The keys of a launch configuration, without "macroSync".
-const QStringList launchKeys{QStringLiteral("origin"),        QStringLiteral("transportUrl"),
-                             QStringLiteral("transportKey"),  QStringLiteral("cookie"),
-                             QStringLiteral("locale"),        QStringLiteral("uoDirectory"),
-                             QStringLiteral("clientVersion"), QStringLiteral("gameSessionId"),
-                             QStringLiteral("gameAccount")};
+const QStringList launchKeys{
+    QStringLiteral("origin"),        QStringLiteral("transportUrl"),  QStringLiteral("transportKey"),
+    QStringLiteral("cookie"),        QStringLiteral("locale"),        QStringLiteral("uoDirectory"),
+    QStringLiteral("clientVersion"), QStringLiteral("gameSessionId"), QStringLiteral("gameAccount")};
 
 QJsonValue member(const QJsonObject &object, const char *key)
 {
@@ -81,8 +80,8 @@ void checkMacroSync(const QJsonObject &configuration)
     const std::optional<QJsonObject> sync = LaunchConfiguration::macroSync(configuration, account, csrf);
     const QJsonValue offered = member(configuration, "macroSync");
     const QJsonObject offeredObject = offered.toObject();
-    const bool usable = offered.isObject() && StrictJson::exactInteger(member(offeredObject, "version")) == 1
-                        && member(offeredObject, "shardId").isString();
+    const bool usable = offered.isObject() && StrictJson::exactInteger(member(offeredObject, "version")) == 1 &&
+                        member(offeredObject, "shardId").isString();
     require(sync.has_value() == usable);
     if (!sync)
         return;
@@ -118,19 +117,17 @@ void checkWritten(const QByteArray &written, const LaunchConfiguration::GameSess
     require(member(*document, "gameAccount") == QJsonValue(account.gameAccount));
     if (sync)
         require(member(*document, "macroSync") == QJsonValue(*sync));
-    require(LaunchConfiguration::write(session, {member(transport, "url").toString(),
-                                                 member(transport, "key").toString(),
-                                                 member(shard, "clientVersion").toString()},
-                                       account, configuration)
-            == written);
+    require(LaunchConfiguration::write(session,
+                                       {member(transport, "url").toString(), member(transport, "key").toString(),
+                                        member(shard, "clientVersion").toString()},
+                                       account, configuration) == written);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QList<QByteArray> parts =
-        QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).split('\0');
+    const QList<QByteArray> parts = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).split('\0');
     const std::optional<QJsonObject> configuration = answer(part(parts, 0));
     const std::optional<QJsonObject> gameSession = answer(part(parts, 1));
     const QList<QNetworkCookie> cookies = QNetworkCookie::parseCookies(part(parts, 2));
@@ -151,12 +148,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         LaunchConfiguration::desktopConnection(*configuration, *id, locale);
     const QJsonObject transport = member(*configuration, "transport").toObject();
     const QJsonObject shard = member(*configuration, "shard").toObject();
-    const bool acceptable = member(*configuration, "gameSessionId") == QJsonValue(*id)
-                            && member(*configuration, "locale") == QJsonValue(locale)
-                            && member(*configuration, "transport").isObject() && member(transport, "url").isString()
-                            && member(transport, "key").isString() && member(*configuration, "shard").isObject()
-                            && member(shard, "clientVersion").isString()
-                            && StrictJson::exactInteger(member(shard, "encryption")) == 0;
+    const bool acceptable = member(*configuration, "gameSessionId") == QJsonValue(*id) &&
+                            member(*configuration, "locale") == QJsonValue(locale) &&
+                            member(*configuration, "transport").isObject() && member(transport, "url").isString() &&
+                            member(transport, "key").isString() && member(*configuration, "shard").isObject() &&
+                            member(shard, "clientVersion").isString() &&
+                            StrictJson::exactInteger(member(shard, "encryption")) == 0;
     require(connection.has_value() == acceptable);
     if (!connection)
         return 0;
