@@ -1,6 +1,5 @@
 #include "assets/DownloadSession.h"
 
-#include "assets/DownloadProxy.h"
 #include "assets/TrustedRoots.h"
 #include "support/FileWriteError.h"
 #include "support/NetworkError.h"
@@ -92,13 +91,6 @@ NetworkError statusFailure(CURL *curl, long status)
                                   ? QByteArray(location->value)
                                   : QByteArray();
     return NetworkError(RedirectRule::asksToRedirect(int(status), target) ? Kind::Cancelled : Kind::BadServerResponse);
-}
-
-// The proxy Qt would use for url.
-DownloadProxy proxyFor(const QUrl &url)
-{
-    const QList<QNetworkProxy> proxies = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
-    return proxies.isEmpty() ? DownloadProxy() : DownloadProxy::from(proxies.first());
 }
 
 // libcurl copies a string option; a null one clears what an earlier fetch set.
@@ -215,6 +207,18 @@ DownloadSession::DownloadSession(std::chrono::seconds inactivityTimeout)
 DownloadSession::~DownloadSession()
 {
     m_transferThread.waitForDone();
+}
+
+// The proxy Qt would use for url.
+const DownloadProxy &DownloadSession::proxyFor(const QUrl &url)
+{
+    const QString key = url.host() + u':' + QString::number(url.port(443));
+    auto found = m_proxies.constFind(key);
+    if (found == m_proxies.cend()) {
+        const QList<QNetworkProxy> proxies = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
+        found = m_proxies.insert(key, proxies.isEmpty() ? DownloadProxy() : DownloadProxy::from(proxies.first()));
+    }
+    return *found;
 }
 
 QCoro::Task<void> DownloadSession::fetch(QUrl url, int descriptor, QString fileName, qint64 maximumLength,

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "assets/DownloadProxy.h"
+
 #include <QCoroTask>
+#include <QHash>
 #include <QString>
 #include <QThreadPool>
 #include <QUrl>
@@ -13,7 +16,9 @@
 // The download session of one synchronisation pass: one libcurl handle, so that the connection to the content
 // host (and the tunnel through the proxy) is kept from one object to the next.
 //
-// Every fetch follows the system proxy as Qt reports it for the object's address and uses it as Qt does (an HTTP
+// Every fetch follows the system proxy as Qt reports it for the object's host and port (asked once per session:
+// the answer can take a round trip through the desktop's proxy settings, for every object of a pass to one host)
+// and uses it as Qt does (an HTTP
 // proxy is asked for a CONNECT tunnel, with whatever authentication it asks for; no proxy when Qt says none; see
 // DownloadProxy), verifies the peer against the roots of Qt's default TLS configuration (the system store plus the
 // build's extra roots), follows no redirect and keeps no cookies. The request carries no header of the player's.
@@ -43,7 +48,11 @@ public:
 private:
     struct Handle;
 
+    const DownloadProxy &proxyFor(const QUrl &url);
+
     std::chrono::seconds m_inactivityTimeout;
     std::unique_ptr<Handle> m_handle;
     QThreadPool m_transferThread;
+    // Qt's answer for each host and port fetched from so far.
+    QHash<QString, DownloadProxy> m_proxies;
 };
