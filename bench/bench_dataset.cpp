@@ -11,6 +11,10 @@
 // curl and of the pass (verification included), the median of the rounds' ratios curl/pass and the pass's peak
 // memory over the idle baseline. Goals: small objects at 20 ms >= 0.9, the large object >= 1.0,
 // peak memory under 64 MiB above idle.
+//
+// Last, the pass that every game start runs: all of the objects (the small ones and the large one) already in
+// place, so the pass only verifies them, against one `openssl dgst -sha256` over the same files, taking turns for
+// ROUNDS rounds. Goal: openssl/pass >= 1.2.
 #include "LocalProxy.h"
 #include "NginxHost.h"
 #include "ProcessMemory.h"
@@ -116,6 +120,73 @@ double passSeconds(const QList<DesktopAsset> &entries, const QString &directory,
     return outcome.succeeded() ? seconds : -1;
 }
 
+// The pass over a data directory that already holds every entry, as at every game start; seconds, or -1.
+double inPlacePassSeconds(const QList<DesktopAsset> &entries, const QString &data)
+{
+    const DesktopAssetManifest manifest(QStringLiteral("tr"), QStringLiteral("1"), QStringLiteral("native-controls"),
+                                        mib, entries);
+    QElapsedTimer timer;
+    timer.start();
+    const auto outcome = TaskRunner::run(DesktopAssetDownloader::prepare(manifest, QStringLiteral("cdn.morvane.test"),
+                                                                         data, QString(), {}, {}, std::nullopt, {}),
+                                         std::chrono::minutes(30));
+    return outcome.succeeded() ? timer.nsecsElapsed() / 1e9 : -1;
+}
+
+// openssl digesting the same files in one invocation; seconds, or -1 when it failed.
+double opensslSeconds(const QList<DesktopAsset> &entries, const QString &data)
+{
+    QStringList arguments{QStringLiteral("dgst"), QStringLiteral("-sha256")};
+    for (const DesktopAsset &entry : entries)
+        arguments.append(QDir(data).filePath(entry.path));
+    QProcess openssl;
+    openssl.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    openssl.start(QStringLiteral("openssl"), arguments);
+    const bool done =
+        openssl.waitForFinished(-1) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
+    return done ? timer.nsecsElapsed() / 1e9 : -1;
+}
+
+// Fills a data directory with every entry once (through the proxy in https_proxy), then times the pass over it
+// against openssl for rounds rounds, taking turns at going first; prints the result and returns false on a failure.
+bool compareInPlace(const QList<DesktopAsset> &entries, const QString &directory, int rounds)
+{
+    const QString data = QDir(directory).filePath(QStringLiteral("in-place"));
+    if (inPlacePassSeconds(entries, data) < 0) {
+        std::fprintf(stderr, "in place: the first pass failed\n");
+        return false;
+    }
+    QList<double> ratios;
+    double bestOpenssl = 0;
+    double bestPass = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const bool opensslFirst = round % 2 == 0;
+        double pass = opensslFirst ? 0 : inPlacePassSeconds(entries, data);
+        const double openssl = opensslSeconds(entries, data);
+        if (opensslFirst)
+            pass = inPlacePassSeconds(entries, data);
+        if (openssl < 0 || pass < 0) {
+            std::fprintf(stderr, "in place: failed (openssl %.2f, pass %.2f)\n", openssl, pass);
+            return false;
+        }
+        ratios.append(openssl / pass);
+        bestOpenssl = round == 0 ? openssl : std::min(bestOpenssl, openssl);
+        bestPass = round == 0 ? pass : std::min(bestPass, pass);
+    }
+    QDir(data).removeRecursively();
+    std::sort(ratios.begin(), ratios.end());
+    const qsizetype middle = ratios.size() / 2;
+    const double median = ratios.size() % 2 == 1 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
+    std::printf("in place, %lld files: %lld rounds, best openssl %.2f s, best pass %.2f s, median ratio "
+                "openssl/pass %.2f (rounds %.2f to %.2f); goal >= 1.2\n",
+                qlonglong(entries.size()), qlonglong(ratios.size()), bestOpenssl, bestPass, median, ratios.first(),
+                ratios.last());
+    std::fflush(stdout);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -201,6 +272,15 @@ int main(int argc, char *argv[])
                         qPrintable(delay), qPrintable(name), qlonglong(ratios.size()), bestCurl, bestPass, median,
                         ratios.first(), ratios.last(), (peakKiB - idleKiB) / 1024.0, idleKiB);
             std::fflush(stdout);
+        }
+        // Once, with the first delay's proxy: the files are fetched once and then only verified.
+        if (&delay == &delays.first()) {
+            const DesktopAsset &big = large.first();
+            const QList<DesktopAsset> everything =
+                small + QList<DesktopAsset>{DesktopAsset(QStringLiteral("large.mul"), big.url, big.length,
+                                                         big.chunkHashes, true, std::nullopt)};
+            if (!compareInPlace(everything, work.path(), rounds))
+                return 1;
         }
         proxy.closeWriteChannel();
         proxy.waitForFinished();
