@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -102,26 +103,8 @@ double curlSeconds(const QList<DesktopAsset> &entries, quint16 proxyPort, const 
     return status == 0 ? seconds : -1;
 }
 
-// The pass over a fresh data directory; seconds, or -1 when it failed. peakKiB: the process's peak meanwhile.
-double passSeconds(const QList<DesktopAsset> &entries, const QString &directory, qint64 &peakKiB)
-{
-    const QString data = QDir(directory).filePath(QStringLiteral("tr"));
-    const DesktopAssetManifest manifest(QStringLiteral("tr"), QStringLiteral("1"), QStringLiteral("native-controls"),
-                                        mib, entries);
-    ProcessMemory::resetPeak();
-    QElapsedTimer timer;
-    timer.start();
-    const auto outcome = TaskRunner::run(DesktopAssetDownloader::prepare(manifest, QStringLiteral("cdn.morvane.test"),
-                                                                         data, QString(), {}, {}, std::nullopt, {}),
-                                         std::chrono::minutes(30));
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    peakKiB = ProcessMemory::peakKiB();
-    QDir(data).removeRecursively();
-    return outcome.succeeded() ? seconds : -1;
-}
-
-// The pass over a data directory that already holds every entry, as at every game start; seconds, or -1.
-double inPlacePassSeconds(const QList<DesktopAsset> &entries, const QString &data)
+// The pass over the data directory data, as it stands; seconds, or -1 when it failed.
+double prepareSeconds(const QList<DesktopAsset> &entries, const QString &data)
 {
     const DesktopAssetManifest manifest(QStringLiteral("tr"), QStringLiteral("1"), QStringLiteral("native-controls"),
                                         mib, entries);
@@ -131,6 +114,24 @@ double inPlacePassSeconds(const QList<DesktopAsset> &entries, const QString &dat
                                                                          data, QString(), {}, {}, std::nullopt, {}),
                                          std::chrono::minutes(30));
     return outcome.succeeded() ? timer.nsecsElapsed() / 1e9 : -1;
+}
+
+// The pass over a fresh data directory; seconds, or -1 when it failed. peakKiB: the process's peak meanwhile.
+double passSeconds(const QList<DesktopAsset> &entries, const QString &directory, qint64 &peakKiB)
+{
+    const QString data = QDir(directory).filePath(QStringLiteral("tr"));
+    ProcessMemory::resetPeak();
+    const double seconds = prepareSeconds(entries, data);
+    peakKiB = ProcessMemory::peakKiB();
+    QDir(data).removeRecursively();
+    return seconds;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // openssl digesting the same files in one invocation; seconds, or -1 when it failed.
@@ -154,7 +155,7 @@ double opensslSeconds(const QList<DesktopAsset> &entries, const QString &data)
 bool compareInPlace(const QList<DesktopAsset> &entries, const QString &directory, int rounds)
 {
     const QString data = QDir(directory).filePath(QStringLiteral("in-place"));
-    if (inPlacePassSeconds(entries, data) < 0) {
+    if (prepareSeconds(entries, data) < 0) {
         std::fprintf(stderr, "in place: the first pass failed\n");
         return false;
     }
@@ -163,10 +164,10 @@ bool compareInPlace(const QList<DesktopAsset> &entries, const QString &directory
     double bestPass = 0;
     for (int round = 0; round < rounds; ++round) {
         const bool opensslFirst = round % 2 == 0;
-        double pass = opensslFirst ? 0 : inPlacePassSeconds(entries, data);
+        double pass = opensslFirst ? 0 : prepareSeconds(entries, data);
         const double openssl = opensslSeconds(entries, data);
         if (opensslFirst)
-            pass = inPlacePassSeconds(entries, data);
+            pass = prepareSeconds(entries, data);
         if (openssl < 0 || pass < 0) {
             std::fprintf(stderr, "in place: failed (openssl %.2f, pass %.2f)\n", openssl, pass);
             return false;
@@ -177,12 +178,10 @@ bool compareInPlace(const QList<DesktopAsset> &entries, const QString &directory
     }
     QDir(data).removeRecursively();
     std::sort(ratios.begin(), ratios.end());
-    const qsizetype middle = ratios.size() / 2;
-    const double median = ratios.size() % 2 == 1 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
     std::printf("in place, %lld files: %lld rounds, best openssl %.2f s, best pass %.2f s, median ratio "
                 "openssl/pass %.2f (rounds %.2f to %.2f); goal >= 1.2\n",
-                qlonglong(entries.size()), qlonglong(ratios.size()), bestOpenssl, bestPass, median, ratios.first(),
-                ratios.last());
+                qlonglong(entries.size()), qlonglong(ratios.size()), bestOpenssl, bestPass, median(ratios),
+                ratios.first(), ratios.last());
     std::fflush(stdout);
     return true;
 }
@@ -224,6 +223,7 @@ int main(int argc, char *argv[])
 
     ProcessMemory::resetPeak();
     const qint64 idleKiB = ProcessMemory::peakKiB();
+    bool inPlaceMeasured = false;
     for (const QString &delay : delays) {
         QProcess proxy;
         proxy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -265,16 +265,14 @@ int main(int argc, char *argv[])
                 peakKiB = std::max(peakKiB, roundPeakKiB);
             }
             std::sort(ratios.begin(), ratios.end());
-            const qsizetype middle = ratios.size() / 2;
-            const double median = ratios.size() % 2 == 1 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
             std::printf("delay %s ms, %s: %lld rounds, best curl %.2f s, best pass %.2f s (verification included), "
                         "median ratio curl/pass %.2f (rounds %.2f to %.2f); pass peak +%.1f MiB over idle %lld KiB\n",
-                        qPrintable(delay), qPrintable(name), qlonglong(ratios.size()), bestCurl, bestPass, median,
-                        ratios.first(), ratios.last(), (peakKiB - idleKiB) / 1024.0, idleKiB);
+                        qPrintable(delay), qPrintable(name), qlonglong(ratios.size()), bestCurl, bestPass,
+                        median(ratios), ratios.first(), ratios.last(), (peakKiB - idleKiB) / 1024.0, idleKiB);
             std::fflush(stdout);
         }
         // Once, with the first delay's proxy: the files are fetched once and then only verified.
-        if (&delay == &delays.first()) {
+        if (!std::exchange(inPlaceMeasured, true)) {
             const DesktopAsset &big = large.first();
             const QList<DesktopAsset> everything =
                 small + QList<DesktopAsset>{DesktopAsset(QStringLiteral("large.mul"), big.url, big.length,
