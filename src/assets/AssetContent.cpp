@@ -48,18 +48,16 @@ bool readChunk(AssetReader &reader, char *buffer, qint64 length)
 bool requiredMatches(AssetReader &reader, const DesktopAsset &asset, qint64 chunkSize)
 {
     // With two or more chunks the whole-file digest runs on a second thread, fed the same buffers, so
-    // hashing every byte twice costs no more time than hashing it once. A single chunk is not worth a
-    // thread: it is hashed twice in place.
+    // hashing every byte twice costs no more time than hashing it once. With one chunk or none the chunks are the
+    // whole file (a longer file fails the end check below), so the last chunk's digest is the file's.
     std::optional<WholeFileDigest> concurrentWhole;
-    std::optional<Sha256> inlineWhole;
     std::unique_ptr<char[]> ownBuffer;
     if (asset.sha256 && asset.chunkHashes.size() >= 2)
         concurrentWhole.emplace(chunkSize, AssetContent::concurrentBuffers);
     else if (!asset.chunkHashes.isEmpty())
         ownBuffer = std::make_unique_for_overwrite<char[]>(size_t(std::clamp<qint64>(asset.length, 0, chunkSize)));
-    if (asset.sha256 && !concurrentWhole)
-        inlineWhole.emplace();
 
+    QByteArray chunkDigest;
     qint64 offset = 0;
     for (const QString &expected : asset.chunkHashes) {
         // The chunk's length follows the announced file size; the last chunk may be shorter.
@@ -70,10 +68,9 @@ bool requiredMatches(AssetReader &reader, const DesktopAsset &asset, qint64 chun
             return false;
         if (concurrentWhole)
             concurrentWhole->hand(length);
-        if (!sameDigest(Sha256::hexDigest(QByteArrayView(buffer, length)), expected))
+        chunkDigest = Sha256::hexDigest(QByteArrayView(buffer, length));
+        if (!sameDigest(chunkDigest, expected))
             return false;
-        if (inlineWhole)
-            inlineWhole->update(buffer, length);
     }
 
     // One byte more than announced means the file is longer (it may have grown since its size was read).
@@ -81,11 +78,13 @@ bool requiredMatches(AssetReader &reader, const DesktopAsset &asset, qint64 chun
     if (reader.read(&extra, 1) > 0)
         return false;
 
+    if (!asset.sha256)
+        return true;
     if (concurrentWhole)
         return sameDigest(concurrentWhole->finish(), *asset.sha256);
-    if (inlineWhole)
-        return sameDigest(inlineWhole->finalHex(), *asset.sha256);
-    return true;
+    if (asset.chunkHashes.isEmpty())
+        chunkDigest = Sha256::hexDigest(QByteArrayView());
+    return sameDigest(chunkDigest, *asset.sha256);
 }
 
 } // namespace

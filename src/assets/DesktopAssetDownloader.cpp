@@ -14,10 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
-#include <QPromise>
 #include <QScopeGuard>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -83,19 +80,6 @@ bool DesktopAssetDownloader::matches(const QString &location, const DesktopAsset
     if (!reader->isOpenRegularFileOfLength(asset.length))
         return false;
     return AssetContent::matches(*reader, asset, chunkSize);
-}
-
-QFuture<bool> DesktopAssetDownloader::matchesInBackground(const QString &location, const DesktopAsset &asset,
-                                                          qint64 chunkSize)
-{
-    // Through a promise, so that result() rethrows matches' own error rather than Qt's wrapper of it.
-    return QtConcurrent::run(QThreadPool::globalInstance(), [location, asset, chunkSize](QPromise<bool> &promise) {
-        try {
-            promise.addResult(matches(location, asset, chunkSize));
-        } catch (...) {
-            promise.setException(std::current_exception());
-        }
-    });
 }
 
 QCoro::Task<QString> DesktopAssetDownloader::prepare(DesktopAssetManifest manifest, QString contentHost,

@@ -7,7 +7,6 @@
 #include "support/SessionConfiguration.h"
 
 #include <QCoroTask>
-#include <QFuture>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -38,10 +37,6 @@ public:
     // for a required file with a whole-file digest it starts one short-lived thread of its own that
     // computes that digest beside the chunk digests.
     static bool matches(const QString &location, const DesktopAsset &asset, qint64 chunkSize);
-
-    // matches on the global thread pool. The future carries the answer, or rethrows matches' own
-    // error from result(); a coroutine awaits it with co_await without blocking its thread.
-    static QFuture<bool> matchesInBackground(const QString &location, const DesktopAsset &asset, qint64 chunkSize);
 
     // Receives the progress text of each selected entry ("3/120 · Music/theme.mp3").
     using Progress = std::function<void(const QString &text)>;

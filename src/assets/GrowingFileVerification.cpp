@@ -74,14 +74,15 @@ struct GrowingFileVerification::Outcome
     std::exception_ptr error;
 };
 
-GrowingFileVerification::GrowingFileVerification(QString location, DesktopAsset asset, qint64 chunkSize)
+GrowingFileVerification::GrowingFileVerification(QThreadPool &thread, QString location, DesktopAsset asset,
+                                                 qint64 chunkSize)
     : m_progress(std::make_shared<Progress>()), m_outcome(std::make_shared<Outcome>())
 {
-    QPromise<void> promise;
-    promise.start();
-    m_done = promise.future();
-    m_thread = std::thread([progress = m_progress, outcome = m_outcome, promise = std::move(promise),
-                            location = std::move(location), asset = std::move(asset), chunkSize]() mutable {
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    m_done = promise->future();
+    thread.start([progress = m_progress, outcome = m_outcome, promise, location = std::move(location),
+                  asset = std::move(asset), chunkSize] {
         try {
             Reader reader(progress, location);
             // The content check ends with a read past the announced length, which waits for the writer's end; the
@@ -91,7 +92,7 @@ GrowingFileVerification::GrowingFileVerification(QString location, DesktopAsset 
         } catch (...) {
             outcome->error = std::current_exception();
         }
-        promise.finish();
+        promise->finish();
     });
 }
 
@@ -103,7 +104,8 @@ GrowingFileVerification::~GrowingFileVerification()
             m_progress->writer = Progress::Writer::Abandoned;
     }
     m_progress->changed.notify_all();
-    m_thread.join();
+    // The reader holds the file name and this object's promise; nothing of it may outlive the entry.
+    m_done.waitForFinished();
 }
 
 void GrowingFileVerification::grown(qint64 size)

@@ -9,7 +9,6 @@
 #include "support/TaskSupport.h"
 #include "support/UniqueFd.h"
 
-#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +53,8 @@ void createEmptyFile(const QString &location)
 SynchronisationPass::SynchronisationPass(Arguments arguments)
     : m_arguments(std::move(arguments)), m_bytes([this](const DownloadBytes &bytes) { reportBytes(bytes); })
 {
+    m_verificationThread.setMaxThreadCount(1);
+    m_verificationThread.setExpiryTimeout(-1);
 }
 
 QCoro::Task<void> SynchronisationPass::run()
@@ -75,13 +76,13 @@ QCoro::Task<void> SynchronisationPass::synchronise(const DesktopAsset &asset, qs
         QString::number(position) + QLatin1Char('/') + QString::number(count) + QStringLiteral(" \u00b7 ") + asset.path;
     co_await report(text);
 
-    if (co_await matchesQuietly(target, asset))
+    if (matchesQuietly(target, asset))
         co_return;
 
     createParentDirectories(target);
     const QString temporary = temporaryLocation(target);
-    // However the entry ends; after the rename there is nothing left to remove, which is fine.
-    const auto removeTemporary = qScopeGuard([&temporary] { ::unlink(QFile::encodeName(temporary).constData()); });
+    // However the entry ends, unless the file was renamed into place.
+    auto removeTemporary = qScopeGuard([&temporary] { ::unlink(QFile::encodeName(temporary).constData()); });
 
     if (!co_await fillAndVerify(asset, source, temporary))
         throw NetworkError(NetworkError::Kind::CannotDecodeContent);
@@ -89,6 +90,7 @@ QCoro::Task<void> SynchronisationPass::synchronise(const DesktopAsset &asset, qs
     // rename(2) replaces the target atomically: readers see the old file or the new one, never a mixture.
     if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
         throw FileWriteError(target);
+    removeTemporary.dismiss();
 }
 
 QCoro::Task<bool> SynchronisationPass::fillAndVerify(const DesktopAsset &asset, const QUrl &source,
@@ -97,18 +99,18 @@ QCoro::Task<bool> SynchronisationPass::fillAndVerify(const DesktopAsset &asset, 
     const qint64 chunkSize = m_arguments.manifest.chunkSize;
     for (const QString &directory : std::as_const(m_arguments.sources)) {
         const QString candidate = QDir(directory).filePath(asset.path);
-        if (co_await matchesQuietly(candidate, asset)) {
+        if (matchesQuietly(candidate, asset)) {
             FileCopy::copy(candidate, temporary);
-            co_return co_await DesktopAssetDownloader::matchesInBackground(temporary, asset, chunkSize);
+            co_return DesktopAssetDownloader::matches(temporary, asset, chunkSize);
         }
     }
     if (asset.length == 0) {
         createEmptyFile(temporary);
-        co_return co_await DesktopAssetDownloader::matchesInBackground(temporary, asset, chunkSize);
+        co_return DesktopAssetDownloader::matches(temporary, asset, chunkSize);
     }
     // A downloaded file is verified while it is written, read back right behind the download, instead of in a
     // second pass over the whole file once it is complete.
-    GrowingFileVerification verification(temporary, asset, chunkSize);
+    GrowingFileVerification verification(m_verificationThread, temporary, asset, chunkSize);
     m_bytes.begin(asset.length);
     // Called on the download session's thread; the meter and its timer, like this coroutine, live on the pass's thread.
     // The sizes go through this download's own receiver: a transfer can end before its posts are delivered (the await
@@ -129,12 +131,12 @@ QCoro::Task<bool> SynchronisationPass::fillAndVerify(const DesktopAsset &asset, 
     co_return co_await verification.finish();
 }
 
-QCoro::Task<bool> SynchronisationPass::matchesQuietly(const QString &location, const DesktopAsset &asset) const
+bool SynchronisationPass::matchesQuietly(const QString &location, const DesktopAsset &asset) const
 {
     try {
-        co_return co_await DesktopAssetDownloader::matchesInBackground(location, asset, m_arguments.manifest.chunkSize);
+        return DesktopAssetDownloader::matches(location, asset, m_arguments.manifest.chunkSize);
     } catch (const FileSystemError &) {
-        co_return false;
+        return false;
     }
 }
 

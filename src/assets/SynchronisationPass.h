@@ -8,11 +8,14 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <stop_token>
 
 // One synchronisation pass over a manifest whose manifest rules have been checked: runs on the pass's own
-// thread (see WorkerThread) and keeps nothing once it has ended.
+// thread (see WorkerThread) and keeps nothing once it has ended. Files at rest are verified right on that thread:
+// it is off the main thread already and has nothing else to do meanwhile, and a hop to a pool and back per
+// entry cost more than testing a small file.
 class SynchronisationPass
 {
 public:
@@ -44,13 +47,15 @@ private:
     // Fills the temporary file from a matching reuse source, as an empty file, or from the content host; whether
     // it then matches the entry.
     QCoro::Task<bool> fillAndVerify(const DesktopAsset &asset, const QUrl &source, const QString &temporary);
-    // matches on the thread pool; a file that cannot be tested is a file that does not match.
-    QCoro::Task<bool> matchesQuietly(const QString &location, const DesktopAsset &asset) const;
+    // matches; a file that cannot be tested is a file that does not match.
+    bool matchesQuietly(const QString &location, const DesktopAsset &asset) const;
     QCoro::Task<void> report(QString text);
     void reportBytes(const DownloadBytes &bytes) const;
 
     Arguments m_arguments;
     std::unique_ptr<DownloadSession> m_session;
+    // The thread that verifies each download as it arrives, one download after the other.
+    QThreadPool m_verificationThread;
     QSet<QString> m_seenPaths;
     DownloadByteMeter m_bytes;
 };

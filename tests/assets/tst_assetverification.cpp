@@ -108,7 +108,6 @@ private slots:
     void readsAskForMissingBytes();
     void readFailuresPropagate_data();
     void readFailuresPropagate();
-    void inBackground();
 
 private:
     QTemporaryDir m_dir;
@@ -358,22 +357,6 @@ void TestAssetVerification::readFailuresPropagate()
     RecordingReader reader(bytes, failAt);
     QVERIFY_THROWS_EXCEPTION(FileSystemError,
                              AssetContent::matches(reader, describe(bytes, required, withSha256), mib));
-}
-
-void TestAssetVerification::inBackground()
-{
-    const QByteArray bytes = content(3 * mib);
-    const QString path = m_dir.filePath(QStringLiteral("background.mul"));
-    write(path, bytes);
-    QFuture<bool> answer = DesktopAssetDownloader::matchesInBackground(path, describe(bytes, true, true), mib);
-    QVERIFY(answer.result());
-
-    struct stat attributes = {};
-    if (::lstat("/proc/self/mem", &attributes) != 0)
-        QSKIP("no /proc/self/mem");
-    QFuture<bool> failure =
-        DesktopAssetDownloader::matchesInBackground(QStringLiteral("/proc/self/mem"), describe({}, true, false), mib);
-    QVERIFY_THROWS_EXCEPTION(FileSystemError, failure.result());
 }
 
 QTEST_GUILESS_MAIN(TestAssetVerification)
