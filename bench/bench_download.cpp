@@ -9,7 +9,12 @@
 // best times (curl time / pass time: at least 0.9 is the goal), the median of the rounds' own ratios, and the
 // pass's peak memory over an idle baseline (goal: under 64 MiB). Ten rounds by default: on a machine of two
 // processors shared with the server, single rounds vary by a third.
+//
+// While the pass runs, the main thread shows its progress as the launcher does (a text per entry, the bytes ten times
+// a second) and a fine timer measures the longest time its event loop went without a turn: the longest stall the
+// window would show (goal: under 50 ms).
 #include "LeanContentHost.h"
+#include "MainThreadStall.h"
 #include "ProcessMemory.h"
 #include "ScriptedServer.h"
 #include "ServedUntilInputCloses.h"
@@ -93,16 +98,26 @@ double curlSeconds(quint16 proxyPort, const QString &caFile, const QString &outp
     return status == 0 ? seconds : -1;
 }
 
-double passSeconds(const DesktopAssetManifest &manifest, const QString &directory, qint64 &peakKiB)
+double passSeconds(const DesktopAssetManifest &manifest, const QString &directory, qint64 &peakKiB, double &stallMs)
 {
+    // What the window does with the progress: keeps the last text and the bytes for its next drawing.
+    QString shownText;
+    qint64 shownBytes = 0;
+    const DesktopAssetDownloader::Progress progress = [&shownText](const QString &text) { shownText = text; };
+    const DesktopAssetDownloader::ByteProgress byteProgress = [&shownBytes](const DownloadBytes &bytes) {
+        shownBytes = bytes.written;
+    };
     ProcessMemory::resetPeak();
+    MainThreadStall stall;
+    stall.start();
     QElapsedTimer timer;
     timer.start();
     const auto outcome =
         TaskRunner::run(DesktopAssetDownloader::prepare(manifest, QStringLiteral("cdn.morvane.test"), directory,
-                                                        QString(), {}, {}, std::nullopt, {}),
+                                                        QString(), {}, progress, std::nullopt, {}, byteProgress),
                         std::chrono::minutes(30));
     const double seconds = timer.nsecsElapsed() / 1e9;
+    stallMs = stall.stop();
     peakKiB = ProcessMemory::peakKiB();
     QFile::remove(directory + QStringLiteral("/tiledata.mul"));
     return outcome.succeeded() ? seconds : -1;
@@ -157,13 +172,15 @@ int main(int argc, char *argv[])
     double bestPass = 1e9;
     QList<double> roundRatios;
     qint64 peakKiB = 0;
+    double longestStallMs = 0;
     for (int round = 1; round <= rounds; ++round) {
         const double curlStart = processorSeconds(RUSAGE_CHILDREN);
         const double curl = curlSeconds(proxyPort, caFile, directory.filePath(QStringLiteral("curl.out")));
         const double curlProcessor = processorSeconds(RUSAGE_CHILDREN) - curlStart;
         qint64 roundPeak = 0;
+        double roundStallMs = 0;
         const double passStart = processorSeconds(RUSAGE_SELF);
-        const double pass = passSeconds(manifest, directory.path(), roundPeak);
+        const double pass = passSeconds(manifest, directory.path(), roundPeak, roundStallMs);
         const double passProcessor = processorSeconds(RUSAGE_SELF) - passStart;
         if (curl < 0 || pass < 0) {
             std::fprintf(stderr, "round %d failed (curl %.2f, pass %.2f)\n", round, curl, pass);
@@ -173,19 +190,22 @@ int main(int argc, char *argv[])
         const double fetch = downloadSeconds(size, directory.filePath(QStringLiteral("download.out")));
         const double fetchProcessor = processorSeconds(RUSAGE_SELF) - fetchStart;
         std::printf("round %d: curl %.2f s (%.0f MB/s, %.2f s processor), pass %.2f s (%.0f MB/s, %.2f s processor, "
-                    "verification included), fetch alone %.2f s (%.0f MB/s, %.2f s processor), pass peak %lld KiB\n",
+                    "verification included), fetch alone %.2f s (%.0f MB/s, %.2f s processor), pass peak %lld KiB, "
+                    "longest main-thread stall %.1f ms\n",
                     round, curl, size / curl / 1e6, curlProcessor, pass, size / pass / 1e6, passProcessor, fetch,
-                    size / fetch / 1e6, fetchProcessor, roundPeak);
+                    size / fetch / 1e6, fetchProcessor, roundPeak, roundStallMs);
         bestCurl = std::min(bestCurl, curl);
         bestPass = std::min(bestPass, pass);
         roundRatios.append(curl / pass);
         peakKiB = std::max(peakKiB, roundPeak);
+        longestStallMs = std::max(longestStallMs, roundStallMs);
     }
     std::sort(roundRatios.begin(), roundRatios.end());
     std::printf("object %lld MiB; ratio curl/pass (best of %d) %.2f (goal >= 0.9), median of the rounds' ratios %.2f; "
-                "idle %lld KiB, pass peak %lld KiB, +%.1f MiB (goal < 64 MiB)\n",
+                "idle %lld KiB, pass peak %lld KiB, +%.1f MiB (goal < 64 MiB); longest main-thread stall %.1f ms "
+                "(goal < 50 ms)\n",
                 size / mib, rounds, bestCurl / bestPass, roundRatios.at(roundRatios.size() / 2), idleKiB, peakKiB,
-                (peakKiB - idleKiB) / 1024.0);
+                (peakKiB - idleKiB) / 1024.0, longestStallMs);
     server.closeWriteChannel();
     server.waitForFinished();
     return 0;
