@@ -19,6 +19,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -33,7 +34,12 @@ constexpr int statusHeight = 40;
 
 QImage readLogo(const QString &bundleRoot)
 {
-    return QImage(BundleLocation::resourcesDirectory(bundleRoot) + QStringLiteral("/morvane-logo.png"));
+    // Read as the PNG it is: left to guess, Qt loads every image-format plugin installed to ask each of them
+    // first, which cost the window's first appearance a visible part of its start.
+    QImageReader reader(BundleLocation::resourcesDirectory(bundleRoot) + QStringLiteral("/morvane-logo.png"),
+                        QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 QFrame *divider(QWidget *parent)
