@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -108,9 +109,12 @@ QCoro::Task<bool> SynchronisationPass::fillAndVerify(const DesktopAsset &asset, 
         createEmptyFile(temporary);
         co_return DesktopAssetDownloader::matches(temporary, asset, chunkSize);
     }
-    // A downloaded file is verified while it is written, read back right behind the download, instead of in a
-    // second pass over the whole file once it is complete.
-    GrowingFileVerification verification(m_verificationThread, temporary, asset, chunkSize);
+    // A download of more than a chunk is verified while it is written, read back right behind the download,
+    // instead of in a second pass over the whole file once it is complete. A smaller one is read back once
+    // complete, still in the page cache: hashing it costs less than handing it to the verification's thread.
+    std::optional<GrowingFileVerification> verification;
+    if (asset.length > chunkSize)
+        verification.emplace(m_verificationThread, temporary, asset, chunkSize);
     m_bytes.begin(asset.length);
     // Called on the download session's thread; the meter and its timer, like this coroutine, live on the pass's thread.
     // The sizes go through this download's own receiver: a transfer can end before its posts are delivered (the await
@@ -119,7 +123,8 @@ QCoro::Task<bool> SynchronisationPass::fillAndVerify(const DesktopAsset &asset, 
     auto receiver = std::make_unique<QObject>();
     qint64 written = 0;
     std::function<void(qint64)> grown = [this, &verification, &written, to = receiver.get()](qint64 size) {
-        verification.grown(size);
+        if (verification)
+            verification->grown(size);
         written = size;
         QMetaObject::invokeMethod(
             to, [this, size] { m_bytes.grown(size); }, Qt::QueuedConnection);
@@ -128,7 +133,9 @@ QCoro::Task<bool> SynchronisationPass::fillAndVerify(const DesktopAsset &asset, 
                                               std::move(grown));
     receiver.reset();
     m_bytes.grown(written);
-    co_return co_await verification.finish();
+    if (!verification)
+        co_return DesktopAssetDownloader::matches(temporary, asset, chunkSize);
+    co_return co_await verification->finish();
 }
 
 bool SynchronisationPass::matchesQuietly(const QString &location, const DesktopAsset &asset) const
