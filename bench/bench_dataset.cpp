@@ -9,8 +9,8 @@
 // Each set is fetched for ROUNDS rounds, or fewer once its rounds have taken a minute: on two processors shared
 // with nginx and the proxy single rounds vary by a fifth. For each delay and each set it prints the best times of
 // curl and of the pass (verification included), the median of the rounds' ratios curl/pass and the pass's peak
-// memory over the idle baseline. Goals: small objects at 20 ms >= 0.9, the large object >= 1.0,
-// peak memory under 64 MiB above idle.
+// memory over the idle baseline. Goals: small objects >= 0.8 at 0 ms and >= 0.95 at 20 ms, the large object
+// >= 1.0, peak memory under 64 MiB above idle.
 //
 // Last, the pass that every game start runs: all of the objects (the small ones and the large one) already in
 // place, so the pass only verifies them, against one `openssl dgst -sha256` over the same files, taking turns for
@@ -283,6 +283,8 @@ int main(int argc, char *argv[])
         proxy.closeWriteChannel();
         proxy.waitForFinished();
     }
-    std::printf("goals: 16 KiB objects at 20 ms >= 0.9, the large object >= 1.0, peak < 64 MiB over idle\n");
+    std::printf(
+        "goals: 16 KiB objects >= 0.8 at 0 ms and >= 0.95 at 20 ms, the large object >= 1.0, peak < 64 MiB over "
+        "idle\n");
     return 0;
 }

@@ -6,7 +6,7 @@
 // The content host and its CONNECT proxy (LeanContentHost) run in a child process (this program started with
 // --serve), so that the memory measured here is the pass's alone. The pass reaches the server through the
 // system proxy (https_proxy), exactly as the launcher does. Prints each round's times, the ratio of the
-// best times (curl time / pass time: at least 0.9 is the goal), the median of the rounds' own ratios, and the
+// best times (curl time / pass time: at least 1.1 is the goal), the median of the rounds' own ratios, and the
 // pass's peak memory over an idle baseline (goal: under 64 MiB). Ten rounds by default: on a machine of two
 // processors shared with the server, single rounds vary by a third.
 //
@@ -201,7 +201,7 @@ int main(int argc, char *argv[])
         longestStallMs = std::max(longestStallMs, roundStallMs);
     }
     std::sort(roundRatios.begin(), roundRatios.end());
-    std::printf("object %lld MiB; ratio curl/pass (best of %d) %.2f (goal >= 0.9), median of the rounds' ratios %.2f; "
+    std::printf("object %lld MiB; ratio curl/pass (best of %d) %.2f (goal >= 1.1), median of the rounds' ratios %.2f; "
                 "idle %lld KiB, pass peak %lld KiB, +%.1f MiB (goal < 64 MiB); longest main-thread stall %.1f ms "
                 "(goal < 50 ms)\n",
                 size / mib, rounds, bestCurl / bestPass, roundRatios.at(roundRatios.size() / 2), idleKiB, peakKiB,

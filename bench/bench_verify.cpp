@@ -1,6 +1,6 @@
 // Verifies a warm data set of at least 1 GiB in at least 50 files the way a game start does, and runs
 // `openssl dgst -sha256` over the same files in alternating rounds. Prints the throughput of both and
-// the ratio openssl time / our time (at least 1.0 means we verify at least as fast as OpenSSL's tool
+// the ratio openssl time / our time against the goal 1.3 (1.0 means we verify as fast as OpenSSL's tool
 // hashes once, although every required file with a whole-file digest is hashed twice).
 //
 // bench_verify [--dir DIRECTORY] [--size-mib N] [--rounds N]
@@ -211,7 +211,7 @@ int main(int argc, char **argv)
     std::printf("median: verify %.3f s (%.2f GiB/s, processor %.3f s), openssl %.3f s (%.2f GiB/s, processor %.3f s)\n",
                 median(ours), gib / median(ours), median(oursProcessor), median(theirs), gib / median(theirs),
                 median(theirsProcessor));
-    std::printf("ratio (openssl time / verify time, goal >= 1.0): %.2f\n", median(theirs) / median(ours));
+    std::printf("ratio (openssl time / verify time, goal >= 1.3): %.2f\n", median(theirs) / median(ours));
     std::printf("conditions: %d processors; load average %s before, %s after (other work on the machine "
                 "shares the processors)\n",
                 QThread::idealThreadCount(), qPrintable(loadBefore), qPrintable(loadAverage()));
