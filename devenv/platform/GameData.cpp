@@ -19,15 +19,19 @@ GameData::GameData(const QString &siteDirectory, const QStringList &locales)
 {
     QSet<QString> objects;
     for (const QString &locale : locales) {
+        // A site may publish some of the languages only; the platform then has no game data for the others.
         QFile file(ManifestWriter::location(siteDirectory, locale));
+        if (!file.exists())
+            continue;
         if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("the site has no manifest for language " + locale.toStdString() + ": " +
-                                     file.fileName().toStdString());
+            throw std::runtime_error("cannot read " + file.fileName().toStdString());
         const QJsonObject manifest = QJsonDocument::fromJson(file.readAll()).object();
         for (const QJsonValue &entry : manifest.value(QStringLiteral("fs")).toArray())
             objects.insert(QUrl(entry.toObject().value(QStringLiteral("url")).toString()).path());
         m_manifests.insert(locale, manifest);
     }
+    if (m_manifests.isEmpty())
+        throw std::runtime_error("the site " + siteDirectory.toStdString() + " has no manifest of any language");
     m_objectCount = int(objects.size());
 }
 

@@ -10,7 +10,7 @@
 class GameData
 {
 public:
-    // Reads the manifest of every language in `locales` from the site.
+    // Reads the manifest of every language of `locales` that the site publishes (at least one).
     GameData(const QString &siteDirectory, const QStringList &locales);
 
     // Publishes `dataDirectory`/<code> for every language code of `localeVersions` (code → language pack
