@@ -158,7 +158,8 @@ private slots:
         for (const QString &name : objects(site()))
             identities.insert(name, identity(site() + QStringLiteral("/objects/") + name));
 
-        const Result again = run(addArguments(QStringLiteral("en"), data(QStringLiteral("en")), site()));
+        const Result again =
+            run(addArguments(QStringLiteral("en"), data(QStringLiteral("en")), site(), {QStringLiteral("--sync")}));
         QCOMPARE(again.errors, QString());
         QCOMPARE(again.exitCode, 0);
         QVERIFY2(again.output.contains(QLatin1String("0 objects stored, 6 already present, 0 replaced")),

@@ -241,7 +241,8 @@ Publisher::Summary Publisher::add(const Options &options, TerminalProgress *prog
     ManifestCheck::accepted(document, options.contentHost, inDataFolder);
     if (stop.load())
         throw PublishError(QStringLiteral("interrupted"));
-    store.syncToDisk();
+    if (options.syncObjects)
+        store.syncToDisk();
     ManifestWriter::write(options.siteDirectory, options.locale, document);
     summary.manifest = ManifestWriter::location(options.siteDirectory, options.locale);
     return summary;

@@ -28,6 +28,9 @@ public:
         QStringList optionalPatterns;
         // Files hashed at once; 0: one per processor.
         int threads = 0;
+        // Flush every object to disk before the manifest replaces the old one, so that not even a power cut
+        // leaves a manifest naming an object the disk lost. Costs the time to write every new byte to disk.
+        bool syncObjects = false;
     };
 
     struct Summary

@@ -80,6 +80,10 @@ int add(QCommandLineParser &parser, const QStringList &arguments)
          QStringLiteral("Wildcard of more optional files besides *.mp3 (matched against the file name, or the whole "
                         "path when it holds a /); repeatable. The launcher accepts only .mp3 files as optional."),
          QStringLiteral("pattern")},
+        {QStringLiteral("sync"),
+         QStringLiteral("Flush every object to disk before the manifest is replaced, so that even a power cut during "
+                        "the run cannot leave a manifest naming a lost object. Takes as long as the disk needs to "
+                        "write every new byte.")},
     });
     parser.process(arguments);
     const QStringList positional = parser.positionalArguments();
@@ -97,6 +101,7 @@ int add(QCommandLineParser &parser, const QStringList &arguments)
     options.localeVersion = parser.value(QStringLiteral("locale-version"));
     options.contentHost = parser.value(QStringLiteral("content-host"));
     options.optionalPatterns = parser.values(QStringLiteral("optional"));
+    options.syncObjects = parser.isSet(QStringLiteral("sync"));
     TerminalProgress progress(STDERR_FILENO);
     try {
         const Publisher::Summary summary = Publisher::add(options, &progress, stopRequested);
