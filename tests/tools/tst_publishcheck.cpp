@@ -107,13 +107,24 @@ private slots:
         QCOMPARE(result.exitCode, problems.isEmpty() ? 0 : 1);
     }
 
+    void missingSiteIsNotCreated()
+    {
+        QTemporaryDir work;
+        const QString site = work.filePath(QStringLiteral("no-site"));
+        const Result result = run({QStringLiteral("check"), site});
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.errors, QStringLiteral("morvane-publish: %1: not a folder\n").arg(site));
+        QVERIFY(!QFileInfo::exists(site));
+    }
+
     // An object that a new release no longer names is removed by a prune, but not while the site has a problem.
     void pruneRemovesUnnamedObjectsOnlyFromASoundSite()
     {
         QTemporaryDir work;
         QVERIFY(publish(work.path()));
         const QString site = work.filePath(QStringLiteral("site"));
-        const QByteArray newHues = bytes("hues 2", 70001);
+        // Of the same length: only its bytes tell the new release from the old one.
+        const QByteArray newHues = bytes("hues 2", 70000);
         QVERIFY(write(work.filePath(QStringLiteral("data/hues.mul")), newHues));
         QVERIFY(write(site + QStringLiteral("/objects/.incoming-abc123"), "left by a killed run"));
         QCOMPARE(run(addArguments(QStringLiteral("en"), work.filePath(QStringLiteral("data")), site)).exitCode, 0);

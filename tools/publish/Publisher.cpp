@@ -12,11 +12,14 @@
 #include "publish/PublishError.h"
 #include "publish/SiteLock.h"
 #include "publish/TerminalProgress.h"
+#include "support/LauncherError.h"
+#include "support/StrictJson.h"
 #include "support/UniqueFd.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -30,6 +33,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,13 +76,40 @@ DesktopAssetManifest outline(const Publisher::Options &options, const QList<Data
     return DesktopAssetManifest(options.locale, options.localeVersion, uiMode, AssetAcceptance::chunkSize, entries);
 }
 
+// What the language's current manifest says of each path: its length and digest. A file that still has them is
+// most likely unchanged, and its object already in place.
+struct Published
+{
+    qint64 length = 0;
+    QString sha256;
+};
+
+QHash<QString, Published> currentManifest(const QString &siteDirectory, const QString &locale)
+{
+    QHash<QString, Published> published;
+    QFile file(ManifestWriter::location(siteDirectory, locale));
+    if (!file.open(QIODevice::ReadOnly))
+        return published;
+    try {
+        const DesktopAssetManifest manifest = DesktopAssetManifest::fromJson(StrictJson::read(file.readAll()).object());
+        for (const DesktopAsset &asset : manifest.fs) {
+            if (asset.sha256)
+                published.insert(asset.path, {asset.length, asset.sha256->toLower()});
+        }
+    } catch (const LauncherError &) {
+        // A manifest that does not decode gives no hint; every file is then stored as if new.
+    }
+    return published;
+}
+
 // The files of one run, hashed and stored by a few threads at once, each file in one pass.
 class StoreRun
 {
 public:
     StoreRun(const QList<DataFile> &files, const QList<DesktopAsset> &outline, const ObjectStore &store,
-             const QString &contentHost, TerminalProgress *progress)
-        : m_files(files), m_assets(outline), m_store(store), m_contentHost(contentHost), m_progress(progress)
+             const QString &contentHost, QHash<QString, Published> published, TerminalProgress *progress)
+        : m_files(files), m_assets(outline), m_store(store), m_contentHost(contentHost),
+          m_published(std::move(published)), m_progress(progress)
     {
         // The largest first, so no thread is left with a large file after the others ran dry.
         m_order.resize(size_t(files.size()));
@@ -151,25 +182,56 @@ private:
             throw changed(file);
 
         DesktopAsset &asset = m_assets[index];
+        const auto finish = [&](const FileDigest &digest, ObjectStore::Placement placement) {
+            asset.url = ManifestWriter::objectUrl(m_contentHost, digest.sha256);
+            asset.chunkHashes = digest.chunkHashes;
+            asset.sha256 = digest.sha256;
+            if (m_progress)
+                m_progress->advance(0, true);
+            count(placement, digest.sha256);
+        };
+        const auto shown = [this](qsizetype size) {
+            if (m_progress)
+                m_progress->advance(size, false);
+        };
+
+        // A file the current manifest already describes is hashed without being copied; only when its bytes
+        // turn out to differ, or its object to be damaged, is it read again and stored.
+        bool counted = false;
+        const auto published = m_published.constFind(file.path);
+        if (published != m_published.cend() && published->length == file.size &&
+            QFileInfo::exists(m_store.location(published->sha256))) {
+            const FileDigest digest = FileDigest::compute(
+                source.get(), file.location, asset.required, [&](const char *, qsizetype size) { shown(size); },
+                m_halt);
+            if (digest.length != file.size)
+                throw changed(file);
+            if (digest.sha256 == published->sha256 &&
+                ObjectStore::holds(m_store.location(digest.sha256), digest.sha256, digest.length, m_halt)) {
+                finish(digest, ObjectStore::Placement::AlreadyPresent);
+                return;
+            }
+            if (::lseek(source.get(), 0, SEEK_SET) != 0)
+                throw changed(file);
+            counted = true;
+        }
+
         IncomingObject incoming(m_store.directory());
         const FileDigest digest = FileDigest::compute(
             source.get(), file.location, asset.required,
             [&](const char *data, qsizetype size) {
                 incoming.write(data, size);
-                if (m_progress)
-                    m_progress->advance(size, false);
+                if (!counted)
+                    shown(size);
             },
             m_halt);
         if (digest.length != file.size)
             throw changed(file);
+        finish(digest, m_store.place(incoming, digest.sha256, digest.length, m_halt));
+    }
 
-        const ObjectStore::Placement placement = m_store.place(incoming, digest.sha256, digest.length, m_halt);
-        asset.url = ManifestWriter::objectUrl(m_contentHost, digest.sha256);
-        asset.chunkHashes = digest.chunkHashes;
-        asset.sha256 = digest.sha256;
-        if (m_progress)
-            m_progress->advance(0, true);
-
+    void count(ObjectStore::Placement placement, const QString &digest)
+    {
         const std::lock_guard lock(m_mutex);
         switch (placement) {
         case ObjectStore::Placement::Added:
@@ -179,7 +241,7 @@ private:
             ++m_alreadyPresent;
             break;
         case ObjectStore::Placement::Repaired:
-            m_repaired.append(digest.sha256);
+            m_repaired.append(digest);
             break;
         }
     }
@@ -194,6 +256,7 @@ private:
     QList<DesktopAsset> m_assets;
     const ObjectStore &m_store;
     const QString m_contentHost;
+    const QHash<QString, Published> m_published;
     TerminalProgress *m_progress;
     std::vector<qsizetype> m_order;
     std::atomic<size_t> m_next = 0;
@@ -229,7 +292,8 @@ Publisher::Summary Publisher::add(const Options &options, TerminalProgress *prog
         summary.bytes += file.size;
     if (progress)
         progress->start(summary.files, summary.bytes);
-    StoreRun run(files, planned.fs, store, options.contentHost, progress);
+    StoreRun run(files, planned.fs, store, options.contentHost,
+                 currentManifest(options.siteDirectory, options.locale), progress);
     const int threads = options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount());
     run.run(int(std::clamp<qsizetype>(files.size(), 1, threads)), stop, summary);
     if (progress)

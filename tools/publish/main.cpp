@@ -9,6 +9,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <atomic>
 #include <csignal>
@@ -142,6 +143,8 @@ int check(QCommandLineParser &parser, const QStringList &arguments)
     const QString site = positional.at(1);
     const bool prune = parser.isSet(QStringLiteral("prune"));
 
+    if (!QFileInfo(site).isDir())
+        return failure(PublishError(site + QStringLiteral(": not a folder")));
     TerminalProgress progress(STDERR_FILENO);
     try {
         const SiteLock lock(site, prune ? SiteLock::Mode::Exclusive : SiteLock::Mode::Shared);
