@@ -149,6 +149,32 @@ private slots:
         QCOMPARE(listed, paths);
     }
 
+    // Objects are copied from file to file by the kernel where the file system can, and written from memory where
+    // it cannot (the data folder on another file system): the same objects either way.
+    void publishesFromAnotherFileSystem()
+    {
+        QTemporaryDir memory(QStringLiteral("/dev/shm/tst_publishadd-XXXXXX"));
+        struct stat here = {};
+        struct stat there = {};
+        if (!memory.isValid() || ::stat(QFile::encodeName(m_work.path()).constData(), &here) != 0 ||
+            ::stat(QFile::encodeName(memory.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
+            QSKIP("no second file system at /dev/shm");
+        const QHash<QString, QByteArray> files = languageFiles(QStringLiteral("en"));
+        QVERIFY(writeAll(memory.path(), files));
+        const QString otherSite = m_work.filePath(QStringLiteral("site-from-memory"));
+        const Result result = run(addArguments(QStringLiteral("en"), memory.path(), otherSite));
+        QCOMPARE(result.errors, QString());
+        QCOMPARE(result.exitCode, 0);
+        QSet<QString> digests;
+        for (const QByteArray &content : files) {
+            digests.insert(sha256(content));
+            QCOMPARE(read(otherSite + QStringLiteral("/objects/") + sha256(content)), content);
+        }
+        QCOMPARE(objectSet(otherSite), digests);
+        QCOMPARE(read(otherSite + QStringLiteral("/manifests/en.json")),
+                 read(site() + QStringLiteral("/manifests/en.json")));
+    }
+
     // A second add finds every object in place: nothing is rewritten and the manifest stays byte for byte.
     void addingAgainRewritesNothing()
     {

@@ -42,7 +42,7 @@ FileDigest FileDigest::compute(int descriptor, const QString &location, bool wit
         if (withChunks)
             digest.chunkHashes.append(QString::fromLatin1(Sha256::hexDigest(QByteArrayView(buffer.get(), filled))));
         whole.update(buffer.get(), filled);
-        sink(buffer.get(), filled);
+        sink(buffer.get(), filled, digest.length);
         digest.length += filled;
     }
     digest.sha256 = QString::fromLatin1(whole.finalHex());

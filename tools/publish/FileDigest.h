@@ -12,7 +12,8 @@
 class FileDigest
 {
 public:
-    using Sink = std::function<void(const char *data, qsizetype size)>;
+    // Receives each chunk after it was hashed, with its offset in the file.
+    using Sink = std::function<void(const char *data, qsizetype size, qint64 offset)>;
 
     // Reads the open descriptor from its current position to its end. Throws PublishError naming location
     // when a read fails, and when stop becomes true ("interrupted").

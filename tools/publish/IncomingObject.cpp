@@ -40,17 +40,66 @@ IncomingObject::~IncomingObject()
     discard();
 }
 
+bool IncomingObject::append(int source, qint64 offset, const char *data, qsizetype size)
+{
+    if (m_copies) {
+        loff_t from = offset;
+        loff_t to = m_size;
+        qsizetype left = size;
+        while (left > 0) {
+            const ssize_t copied = ::copy_file_range(source, &from, m_file.get(), &to, size_t(left), 0);
+            if (copied < 0 && errno == EINTR)
+                continue;
+            if (copied < 0 && left == size && m_size == 0 &&
+                (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                m_copies = false; // this pair of file systems cannot; write from memory from here on
+                break;
+            }
+            if (copied < 0)
+                refuse(errno);
+            if (copied == 0)
+                return false; // the source is shorter than it was when read
+            left -= copied;
+        }
+        if (m_copies) {
+            if (m_readBackSize < size) {
+                m_readBack.reset(new char[size_t(size)]);
+                m_readBackSize = size;
+            }
+            qsizetype read = 0;
+            while (read < size) {
+                const ssize_t count = ::pread(m_file.get(), m_readBack.get() + read, size_t(size - read), m_size + read);
+                if (count < 0 && errno == EINTR)
+                    continue;
+                if (count <= 0)
+                    refuse(count < 0 ? errno : EIO);
+                read += count;
+            }
+            m_size += size;
+            return std::memcmp(m_readBack.get(), data, size_t(size)) == 0;
+        }
+    }
+    write(data, size);
+    return true;
+}
+
 void IncomingObject::write(const char *data, qsizetype size)
 {
     while (size > 0) {
-        const ssize_t written = ::write(m_file.get(), data, size_t(size));
+        const ssize_t written = ::pwrite(m_file.get(), data, size_t(size), m_size);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            throw PublishError(m_location + QStringLiteral(": cannot be written (%1)").arg(systemText(errno)));
+            refuse(written < 0 ? errno : EIO);
         data += written;
         size -= written;
+        m_size += written;
     }
+}
+
+void IncomingObject::refuse(int error) const
+{
+    throw PublishError(m_location + QStringLiteral(": cannot be written (%1)").arg(systemText(error)));
 }
 
 void IncomingObject::place(const QString &target)

@@ -47,7 +47,7 @@ bool ObjectStore::holds(const QString &location, const QString &digest, qint64 l
     if (!file.isValid())
         return false;
     try {
-        const FileDigest bytes = FileDigest::compute(file.get(), location, false, [](const char *, qsizetype) {}, stop);
+        const FileDigest bytes = FileDigest::compute(file.get(), location, false, [](const char *, qsizetype, qint64) {}, stop);
         return bytes.length == length && bytes.sha256 == digest;
     } catch (const PublishError &) {
         if (stop.load())

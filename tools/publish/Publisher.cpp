@@ -202,7 +202,7 @@ private:
         if (published != m_published.cend() && published->length == file.size &&
             QFileInfo::exists(m_store.location(published->sha256))) {
             const FileDigest digest = FileDigest::compute(
-                source.get(), file.location, asset.required, [&](const char *, qsizetype size) { shown(size); },
+                source.get(), file.location, asset.required, [&](const char *, qsizetype size, qint64) { shown(size); },
                 m_halt);
             if (digest.length != file.size)
                 throw changed(file);
@@ -219,8 +219,9 @@ private:
         IncomingObject incoming(m_store.directory());
         const FileDigest digest = FileDigest::compute(
             source.get(), file.location, asset.required,
-            [&](const char *data, qsizetype size) {
-                incoming.write(data, size);
+            [&](const char *data, qsizetype size, qint64 offset) {
+                if (!incoming.append(source.get(), offset, data, size))
+                    throw changed(file);
                 if (!counted)
                     shown(size);
             },
