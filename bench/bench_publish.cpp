@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <sys/resource.h>
+
 namespace {
 
 constexpr qint64 mib = 1048576;
@@ -71,8 +73,19 @@ QStringList build(const QString &root, qint64 totalMib, qint64 &bytes)
     return paths;
 }
 
-double timed(const QString &program, const QStringList &arguments)
+// Processor time (user and system) of every child process that has ended so far, in seconds.
+double childSeconds()
 {
+    rusage usage = {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Wall time of one run of program, in seconds; processor receives its processor time.
+double timed(const QString &program, const QStringList &arguments, double *processor = nullptr)
+{
+    const double processorBefore = childSeconds();
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -81,7 +94,10 @@ double timed(const QString &program, const QStringList &arguments)
     process.start(program, arguments);
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         qFatal("%s failed", qPrintable(program));
-    return double(timer.nsecsElapsed()) / 1e9;
+    const double wall = double(timer.nsecsElapsed()) / 1e9;
+    if (processor)
+        *processor = childSeconds() - processorBefore;
+    return wall;
 }
 
 double median(QList<double> values)
@@ -133,9 +149,9 @@ int main(int argc, char **argv)
                           data,
                           site};
     const QStringList openssl = QStringList{QStringLiteral("dgst"), QStringLiteral("-sha256")} + files;
-    const auto fresh = [&] {
+    const auto fresh = [&](double *processor = nullptr) {
         QDir(site).removeRecursively();
-        return timed(publish, add);
+        return timed(publish, add, processor);
     };
 
     // Warm: one untimed run of each reads every file into the page cache.
@@ -146,14 +162,20 @@ int main(int argc, char **argv)
     QList<double> again;
     QList<double> theirs;
     for (int round = 1; round <= rounds; ++round) {
-        const double publishTime = fresh();
-        const double againTime = timed(publish, add);
-        const double opensslTime = timed(QStringLiteral("openssl"), openssl);
+        double publishProcessor = 0;
+        double againProcessor = 0;
+        double opensslProcessor = 0;
+        const double publishTime = fresh(&publishProcessor);
+        const double againTime = timed(publish, add, &againProcessor);
+        const double opensslTime = timed(QStringLiteral("openssl"), openssl, &opensslProcessor);
         ours.append(publishTime);
         again.append(againTime);
         theirs.append(opensslTime);
-        std::printf("round %d: fresh add %.3f s, add again %.3f s, openssl dgst %.3f s\n", round, publishTime,
-                    againTime, opensslTime);
+        // Processor time tells a busy machine from a slow program: on two free processors the wall time of an
+        // add approaches half its processor time.
+        std::printf("round %d: fresh add %.3f s (processor %.3f s), add again %.3f s (%.3f s), openssl dgst %.3f s "
+                    "(%.3f s)\n",
+                    round, publishTime, publishProcessor, againTime, againProcessor, opensslTime, opensslProcessor);
     }
     const double gib = double(bytes) / (1024.0 * mib);
     std::printf("fresh add:     %.0f MiB/s (median of %d)\n", gib * 1024 / median(ours), rounds);
