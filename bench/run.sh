@@ -1,14 +1,15 @@
 #!/bin/sh
 # Builds one benchmark in the development build tree and runs it.
-# Usage: bench/run.sh verify|download|dataset [options of that benchmark]
+# Usage: bench/run.sh verify|download|dataset|publish [options of that benchmark]
 #   verify    [--dir DIRECTORY] [--size-mib N] [--rounds N]
 #   download  [SIZE_MIB] [ROUNDS]
 #   dataset   [SMALL_COUNT] [LARGE_MIB] [DELAYS_MS] [ROUNDS]
+#   publish   [--dir DIRECTORY] [--size-mib N] [--rounds N]
 set -e
 case "$1" in
-verify | download | dataset) target=bench_$1 ;;
+verify | download | dataset | publish) target=bench_$1 ;;
 *)
-    echo "usage: $0 verify|download|dataset [options of that benchmark]" >&2
+    echo "usage: $0 verify|download|dataset|publish [options of that benchmark]" >&2
     exit 2
     ;;
 esac

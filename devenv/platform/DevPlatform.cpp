@@ -129,10 +129,17 @@ int DevPlatform::run()
     const QString keyPath = o.stateDirectory + QStringLiteral("/tls/server-key.pem");
     authority.issueServerCertificate({o.platformHost, o.contentHost}, certificatePath, keyPath);
 
-    const bool generated = DemoDataSet::createIfMissing(o.dataDirectory);
+    // The game data is served as a shard operator serves it: from a site published with morvane-publish.
+    bool generated = false;
+    QString site = o.siteDirectory;
+    const QHash<QString, QString> versions = localeVersions(o);
+    if (site.isEmpty()) {
+        generated = DemoDataSet::createIfMissing(o.dataDirectory);
+        site = o.stateDirectory + QStringLiteral("/site");
+        GameData::publish(o.dataDirectory, site, versions, o.contentHost);
+    }
     Parts &p = *m_parts;
-    p.data = std::make_unique<GameData>(o.dataDirectory, localeVersions(o),
-                                        QStringLiteral("https://%1/objects/").arg(o.contentHost));
+    p.data = std::make_unique<GameData>(site, versions.keys());
 
     const QString origin = QStringLiteral("https://") + o.platformHost;
     p.state = std::make_unique<PlatformState>(origin, p.transports);
@@ -169,7 +176,7 @@ int DevPlatform::run()
 
     p.proxy = std::make_unique<LocalProxy>(QHash<QString, quint16>{
         {o.platformHost + QStringLiteral(":443"), platformPort},
-        {o.contentHost + QStringLiteral(":443"), contentPort},
+        {o.contentHost + QStringLiteral(":443"), o.contentServerPort != 0 ? o.contentServerPort : contentPort},
     });
     const quint16 proxyPort = p.proxy->listen(o.proxyPort);
     p.proxy->start();
@@ -178,8 +185,11 @@ int DevPlatform::run()
                 qPrintable(o.contentHost));
     std::printf("  proxy:          http://127.0.0.1:%u  (https_proxy=http://127.0.0.1:%u)\n", proxyPort, proxyPort);
     std::printf("  development CA: %s\n", qPrintable(authority.certificatePath()));
-    std::printf("  game data:      %s%s (%d objects)\n", qPrintable(o.dataDirectory),
-                generated ? " (demo set generated)" : "", p.data->objectCount());
+    std::printf("  game data:      %s%s, published in %s (%d objects)\n",
+                qPrintable(o.siteDirectory.isEmpty() ? o.dataDirectory : QStringLiteral("-")),
+                generated ? " (demo set generated)" : "", qPrintable(site), p.data->objectCount());
+    if (o.contentServerPort != 0)
+        std::printf("  content host:   routed to 127.0.0.1:%u\n", o.contentServerPort);
     std::printf("  demo account:   %s / %s, password: %s\n", qPrintable(o.demoUser), qPrintable(o.demoEmail),
                 qPrintable(o.demoPassword));
     std::fflush(stdout);

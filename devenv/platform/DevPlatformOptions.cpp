@@ -49,6 +49,10 @@ DevPlatformOptions DevPlatformOptions::parse(const QStringList &arguments)
          text("Game data directory with one folder per language (en, tr, ru). A demo set is generated there when "
               "it does not exist. Default: <state>/gamedata."),
          text("dir")},
+        {text("site"),
+         text("Serve this site, published beforehand with morvane-publish (manifests/<code>.json, objects/), as it "
+              "is. Default: <state>/site, where the data directory is published at every start."),
+         text("dir")},
         withDefault(text("locales"),
                     text("Folder of the launcher's language packs (<code>.json) whose \"version\" becomes each "
                          "manifest's localeVersion."),
@@ -66,6 +70,10 @@ DevPlatformOptions DevPlatformOptions::parse(const QStringList &arguments)
                     text("Port of the content host's TLS server on 127.0.0.1 (0: a free port; reached through the "
                          "proxy)."),
                     text("port"), text("0")),
+        {text("content-server"),
+         text("Route the content host to this port on 127.0.0.1 (a content host of your own, such as nginx serving "
+              "the site's objects/) instead of the platform's own."),
+         text("port")},
         withDefault(text("platform-host"), text("Host name of the web platform."), text("name"),
                     text("platform.morvane.test")),
         withDefault(text("content-host"), text("Host name of the content host."), text("name"),
@@ -99,12 +107,16 @@ DevPlatformOptions DevPlatformOptions::parse(const QStringList &arguments)
     options.dataDirectory = parser.isSet(QStringLiteral("data"))
                                 ? QDir(parser.value(QStringLiteral("data"))).absolutePath()
                                 : options.stateDirectory + QStringLiteral("/gamedata");
+    if (parser.isSet(QStringLiteral("site")))
+        options.siteDirectory = QDir(parser.value(QStringLiteral("site"))).absolutePath();
     options.localesDirectory = parser.value(QStringLiteral("locales"));
     options.localeVersion = parser.value(QStringLiteral("locale-version"));
     options.proxyPort = portValue(parser, QStringLiteral("proxy-port"));
     options.proxyPortFile = parser.value(QStringLiteral("proxy-port-file"));
     options.platformPort = portValue(parser, QStringLiteral("platform-port"));
     options.contentPort = portValue(parser, QStringLiteral("content-port"));
+    if (parser.isSet(QStringLiteral("content-server")))
+        options.contentServerPort = portValue(parser, QStringLiteral("content-server"));
     options.platformHost = parser.value(QStringLiteral("platform-host")).toLower();
     options.contentHost = parser.value(QStringLiteral("content-host")).toLower();
     options.demoUser = parser.value(QStringLiteral("demo-user"));

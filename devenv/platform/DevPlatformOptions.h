@@ -9,6 +9,7 @@ struct DevPlatformOptions
     QString stateDirectory;
     QString caDirectory;   // where ca.pem and ca-key.pem live; the state folder unless given
     QString dataDirectory; // one folder per language; <state>/gamedata unless given
+    QString siteDirectory; // a site published beforehand, served as it is; empty: <state>/site, published at start
     QString localesDirectory;
     QString localeVersion; // overrides the versions read from the language packs
     QString platformHost;
@@ -17,6 +18,7 @@ struct DevPlatformOptions
     QString proxyPortFile;
     quint16 platformPort = 0;
     quint16 contentPort = 0;
+    quint16 contentServerPort = 0; // an outside content host on loopback that the proxy routes to; 0: our own
     QString demoUser;
     QString demoEmail;
     QString demoPassword;

@@ -1,72 +1,62 @@
 #include "GameData.h"
 
-#include <QCryptographicHash>
-#include <QDirIterator>
+#include "publish/ManifestWriter.h"
+#include "publish/PublishError.h"
+#include "publish/Publisher.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+#include <QUrl>
 
-#include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
-GameData::GameData(const QString &directory, const QHash<QString, QString> &localeVersions,
-                   const QString &objectBaseUrl)
+GameData::GameData(const QString &siteDirectory, const QStringList &locales)
+    : m_objectsDirectory(siteDirectory + QStringLiteral("/objects"))
 {
+    QSet<QString> objects;
+    for (const QString &locale : locales) {
+        // A site may publish some of the languages only; the platform then has no game data for the others.
+        QFile file(ManifestWriter::location(siteDirectory, locale));
+        if (!file.exists())
+            continue;
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read " + file.fileName().toStdString());
+        const QJsonObject manifest = QJsonDocument::fromJson(file.readAll()).object();
+        for (const QJsonValue &entry : manifest.value(QStringLiteral("fs")).toArray())
+            objects.insert(QUrl(entry.toObject().value(QStringLiteral("url")).toString()).path());
+        m_manifests.insert(locale, manifest);
+    }
+    if (m_manifests.isEmpty())
+        throw std::runtime_error("the site " + siteDirectory.toStdString() + " has no manifest of any language");
+    m_objectCount = int(objects.size());
+}
+
+void GameData::publish(const QString &dataDirectory, const QString &siteDirectory,
+                       const QHash<QString, QString> &localeVersions, const QString &contentHost)
+{
+    const std::atomic<bool> neverStopped = false;
     for (auto it = localeVersions.cbegin(); it != localeVersions.cend(); ++it) {
-        const QString folder = directory + QLatin1Char('/') + it.key();
-        if (!QFileInfo(folder).isDir())
-            throw std::runtime_error("the data directory has no folder for language " + it.key().toStdString());
-        m_manifests.insert(it.key(), buildManifest(it.key(), it.value(), folder, objectBaseUrl));
+        Publisher::Options options;
+        options.dataDirectory = dataDirectory + QLatin1Char('/') + it.key();
+        options.siteDirectory = siteDirectory;
+        options.locale = it.key();
+        options.localeVersion = it.value();
+        options.contentHost = contentHost;
+        try {
+            Publisher::add(options, nullptr, neverStopped);
+        } catch (const PublishError &error) {
+            throw std::runtime_error("cannot publish the game data of language " + it.key().toStdString() + ": " +
+                                     error.message().toStdString());
+        }
     }
 }
 
-QJsonObject GameData::buildManifest(const QString &locale, const QString &localeVersion, const QString &folder,
-                                    const QString &objectBaseUrl)
+QString GameData::objectPath(const QString &digest) const
 {
-    QStringList paths;
-    QDirIterator files(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        if (!QFileInfo(path).isSymLink())
-            paths << QDir(folder).relativeFilePath(path);
-    }
-    std::sort(paths.begin(), paths.end());
-
-    QJsonArray entries;
-    for (const QString &relative : paths) {
-        const QString path = folder + QLatin1Char('/') + relative;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("cannot read " + path.toStdString());
-        // Music is optional game data: verified by its whole digest only; everything else chunk by chunk.
-        const bool required = !relative.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive);
-        QCryptographicHash whole(QCryptographicHash::Sha256);
-        QJsonArray chunkHashes;
-        while (!file.atEnd()) {
-            const QByteArray chunk = file.read(chunkSize);
-            if (chunk.isEmpty())
-                throw std::runtime_error("cannot read " + path.toStdString());
-            whole.addData(chunk);
-            if (required)
-                chunkHashes.append(
-                    QString::fromLatin1(QCryptographicHash::hash(chunk, QCryptographicHash::Sha256).toHex()));
-        }
-        const QString digest = QString::fromLatin1(whole.result().toHex());
-        m_objects.insert(digest, path);
-        entries.append(QJsonObject{
-            {QStringLiteral("path"), relative},
-            {QStringLiteral("url"), objectBaseUrl + digest},
-            {QStringLiteral("length"), file.size()},
-            {QStringLiteral("chunkHashes"), chunkHashes},
-            {QStringLiteral("required"), required},
-            {QStringLiteral("sha256"), digest},
-        });
-    }
-    return QJsonObject{
-        {QStringLiteral("locale"), locale},
-        {QStringLiteral("localeVersion"), localeVersion},
-        {QStringLiteral("uiMode"), QStringLiteral("native-controls")},
-        {QStringLiteral("chunkSize"), chunkSize},
-        {QStringLiteral("fs"), entries},
-    };
+    const QString path = m_objectsDirectory + QLatin1Char('/') + digest;
+    return QFileInfo(path).isFile() ? path : QString();
 }

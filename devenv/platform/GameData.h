@@ -3,27 +3,29 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
-// The published game data: one manifest per display language, built from the language's folder of the
-// data directory, and the content objects (files named by their SHA-256 digest) that the manifests list.
+// The published game data the platform serves: the manifests and objects of a site tree made by the
+// publishing tool (morvane-publish), read from "manifests/<locale>.json" and "objects/<sha256>".
 class GameData
 {
 public:
-    static constexpr qint64 chunkSize = 1048576;
+    // Reads the manifest of every language of `locales` that the site publishes (at least one).
+    GameData(const QString &siteDirectory, const QStringList &locales);
 
-    // Reads `directory`/<code> for every language code of `localeVersions` (code → language pack version).
-    GameData(const QString &directory, const QHash<QString, QString> &localeVersions, const QString &objectBaseUrl);
+    // Publishes `dataDirectory`/<code> for every language code of `localeVersions` (code → language pack
+    // version) into the site, as "morvane-publish add" does: objects already there are checked, not rewritten.
+    static void publish(const QString &dataDirectory, const QString &siteDirectory,
+                        const QHash<QString, QString> &localeVersions, const QString &contentHost);
 
     bool hasLocale(const QString &locale) const { return m_manifests.contains(locale); }
     QJsonObject manifest(const QString &locale) const { return m_manifests.value(locale); }
     // The file that holds the object with this digest, or empty text when there is none.
-    QString objectPath(const QString &digest) const { return m_objects.value(digest); }
-    int objectCount() const { return int(m_objects.size()); }
+    QString objectPath(const QString &digest) const;
+    int objectCount() const { return m_objectCount; }
 
 private:
-    QJsonObject buildManifest(const QString &locale, const QString &localeVersion, const QString &folder,
-                              const QString &objectBaseUrl);
-
+    QString m_objectsDirectory;
     QHash<QString, QJsonObject> m_manifests;
-    QHash<QString, QString> m_objects;
+    int m_objectCount = 0;
 };

@@ -1,5 +1,6 @@
-// Builds the Debian package of the player build configured beside this one and checks it as a player's machine
-// would see it: its files, its control record, its desktop entry and icons, and the launcher unpacked from it.
+// Builds the Debian packages of the player build configured beside this one and checks them as a player's or a
+// shard operator's machine would see them: the launcher's files, control record, desktop entry and icons, and the
+// launcher unpacked from it; the publishing tool's files, control record, and the tool unpacked from it at work.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -20,6 +21,8 @@ const QString executablePath = bundlePath + QStringLiteral("/Contents/MacOS/Morv
 const QString commandPath = QStringLiteral("usr/bin/morvane-desktop");
 const QString desktopEntryPath = QStringLiteral("usr/share/applications/") + applicationId + QStringLiteral(".desktop");
 const QList<int> iconSizes{16, 24, 32, 48, 64, 128, 256, 512};
+const QString publishPath = QStringLiteral("usr/bin/morvane-publish");
+const QString nginxFolder = QStringLiteral("usr/share/morvane-publish/nginx/");
 
 QString iconPath(int size)
 {
@@ -86,11 +89,38 @@ class TestPackage : public QObject
     QTemporaryDir work;
     QString package;
     QString unpacked;
+    QString publishPackage;
+    QString publishUnpacked;
 
-    QString controlField(const QString &field)
+    QString controlField(const QString &field, const QString &of = {})
     {
-        return QString::fromUtf8(run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), package, field}).output)
+        return QString::fromUtf8(
+                   run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), of.isEmpty() ? package : of, field})
+                       .output)
             .trimmed();
+    }
+
+    // The files of a package (not its folders), with the line of each in the listing.
+    static QHash<QString, QString> packageFiles(const QString &deb)
+    {
+        const Run listing = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), deb});
+        QHash<QString, QString> files;
+        for (const QString &line : QString::fromUtf8(listing.output).split(u'\n', Qt::SkipEmptyParts)) {
+            if (!line.startsWith(u'd'))
+                files.insert(line.section(QStringLiteral(" ./"), 1).section(QStringLiteral(" -> "), 0, 0), line);
+        }
+        return files;
+    }
+
+    static QStringList dependencies(const QString &depends, const QStringList &libraries)
+    {
+        QStringList missing;
+        const QStringList packages = depends.split(QStringLiteral(", "));
+        for (const QString &library : libraries) {
+            if (packages.filter(QRegularExpression(QStringLiteral("^%1 \\(>= [^)]+\\)$").arg(library))).size() != 1)
+                missing.append(library);
+        }
+        return missing;
     }
 
 private slots:
@@ -107,15 +137,23 @@ private slots:
 
         const QString architecture =
             QString::fromUtf8(run(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")}).output).trimmed();
-        const QString name = QStringLiteral("morvane-desktop_%1-%2_%3.deb")
-                                 .arg(releaseSetting(QStringLiteral("MORVANE_SHORT_VERSION")),
-                                      releaseSetting(QStringLiteral("MORVANE_BUILD_NUMBER")), architecture);
-        QCOMPARE(QDir(work.path()).entryList({QStringLiteral("*.deb")}), QStringList{name});
-        package = work.filePath(name);
+        const auto debName = [&](const char *name) {
+            return QStringLiteral("%1_%2-%3_%4.deb")
+                .arg(QLatin1String(name), releaseSetting(QStringLiteral("MORVANE_SHORT_VERSION")),
+                     releaseSetting(QStringLiteral("MORVANE_BUILD_NUMBER")), architecture);
+        };
+        QCOMPARE(QDir(work.path()).entryList({QStringLiteral("*.deb")}),
+                 (QStringList{debName("morvane-desktop"), debName("morvane-publish")}));
+        package = work.filePath(debName("morvane-desktop"));
+        publishPackage = work.filePath(debName("morvane-publish"));
 
         unpacked = work.filePath(QStringLiteral("root"));
         const Run extract = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), package, unpacked});
         QVERIFY2(extract.exitCode == 0, extract.errors.constData());
+        publishUnpacked = work.filePath(QStringLiteral("publish-root"));
+        const Run extractTool =
+            run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), publishPackage, publishUnpacked});
+        QVERIFY2(extractTool.exitCode == 0, extractTool.errors.constData());
     }
 
     // The bundle exactly as the player build assembles it, the command, the desktop entry and the icons; nothing
@@ -233,6 +271,52 @@ private slots:
         const QJsonObject fields = QJsonDocument::fromJson(report.readAll()).object();
         QCOMPARE(fields.value(QStringLiteral("logoLoaded")), QJsonValue(true));
         QCOMPARE(fields.value(QStringLiteral("iconLoaded")), QJsonValue(true));
+    }
+
+    // The tool and the content host's nginx configuration; nothing of the launcher.
+    void publishPackageHoldsTheToolAndTheNginxConfiguration()
+    {
+        const QHash<QString, QString> files = packageFiles(publishPackage);
+        QCOMPARE(QSet<QString>(files.keyBegin(), files.keyEnd()),
+                 (QSet<QString>{publishPath, nginxFolder + QStringLiteral("morvane-content.conf"),
+                                nginxFolder + QStringLiteral("morvane-objects.conf")}));
+        QVERIFY(QFileInfo(publishUnpacked + u'/' + publishPath).isExecutable());
+        // The server block includes the rules where the package puts them.
+        QFile serverBlock(publishUnpacked + u'/' + nginxFolder + QStringLiteral("morvane-content.conf"));
+        QVERIFY(serverBlock.open(QIODevice::ReadOnly));
+        QVERIFY(serverBlock.readAll().contains("include /" +
+                                               (nginxFolder + QStringLiteral("morvane-objects.conf;")).toUtf8()));
+
+        QCOMPARE(controlField(QStringLiteral("Package"), publishPackage), QStringLiteral("morvane-publish"));
+        QVERIFY(controlField(QStringLiteral("Description"), publishPackage)
+                    .startsWith(QLatin1String("Publishing tool for the game data of a Morvane shard\n")));
+        QVERIFY(controlField(QStringLiteral("Description")).startsWith(QLatin1String("Launcher of the Morvane")));
+        QCOMPARE(controlField(QStringLiteral("Version"), publishPackage), controlField(QStringLiteral("Version")));
+        const QStringList missing =
+            dependencies(controlField(QStringLiteral("Depends"), publishPackage),
+                         {QStringLiteral("libc6"), QStringLiteral("libqt6core6"), QStringLiteral("libssl3")});
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
+        QVERIFY(!controlField(QStringLiteral("Depends"), publishPackage).contains(QLatin1String("libqt6widgets6")));
+    }
+
+    // The unpacked tool publishes a data folder and finds the site sound.
+    void unpackedToolPublishesAndChecks()
+    {
+        const QString data = work.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(data));
+        QFile tiledata(data + QStringLiteral("/tiledata.mul"));
+        QVERIFY(tiledata.open(QIODevice::WriteOnly) && tiledata.write(QByteArray(1500000, 'm')) == 1500000);
+        tiledata.close();
+        const QString tool = publishUnpacked + u'/' + publishPath;
+        const QString site = work.filePath(QStringLiteral("site"));
+        const Run add =
+            run(tool, {QStringLiteral("add"), QStringLiteral("--locale"), QStringLiteral("en"),
+                       QStringLiteral("--locale-version"), QStringLiteral("1"), QStringLiteral("--content-host"),
+                       QStringLiteral("cdn.example.com"), QStringLiteral("--from"), data, site});
+        QVERIFY2(add.exitCode == 0, add.errors.constData());
+        QVERIFY(QFile::exists(site + QStringLiteral("/manifests/en.json")));
+        const Run check = run(tool, {QStringLiteral("check"), site});
+        QVERIFY2(check.exitCode == 0, check.output.constData());
     }
 };
 

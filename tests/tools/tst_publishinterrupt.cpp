@@ -1,0 +1,83 @@
+// An add interrupted while it stores objects (Ctrl-C, kill, or a kill that cannot be caught) leaves the site as
+// it was: the old manifest byte for byte and every object it names, so a content host keeps serving the old
+// release; the next add completes.
+#include "PublishRun.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+
+using namespace PublishRun;
+
+class TestPublishInterrupt : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void siteStaysValid_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("cleansUp"); // a signal the run can catch: no temporary file is left
+        QTest::newRow("SIGINT") << int(SIGINT) << true;
+        QTest::newRow("SIGTERM") << int(SIGTERM) << true;
+        QTest::newRow("SIGKILL") << int(SIGKILL) << false;
+    }
+
+    void siteStaysValid()
+    {
+        QFETCH(int, signal);
+        QFETCH(bool, cleansUp);
+        QTemporaryDir work;
+        const QString data = work.filePath(QStringLiteral("data"));
+        const QString site = work.filePath(QStringLiteral("site"));
+        QVERIFY(write(data + QStringLiteral("/tiledata.mul"), bytes("old tiledata", 300000)));
+        QCOMPARE(run(addArguments(QStringLiteral("en"), data, site)).exitCode, 0);
+        const QByteArray oldManifest = read(site + QStringLiteral("/manifests/en.json"));
+
+        // The next release: large files, so that the run is still storing when the signal comes. Sparse, so
+        // they cost the test nothing to make; the last bytes tell them apart.
+        for (int i = 0; i < 8; ++i) {
+            QFile file(data + QStringLiteral("/art%1.mul").arg(i));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(96 * 1048576));
+            QVERIFY(file.seek(file.size() - 1));
+            QVERIFY(file.putChar(char(i)));
+        }
+        QVERIFY(write(data + QStringLiteral("/tiledata.mul"), bytes("new tiledata", 300000)));
+
+        QProcess process;
+        process.start(QStringLiteral(MORVANE_PUBLISH), addArguments(QStringLiteral("en"), data, site));
+        QVERIFY(process.waitForStarted());
+        // Interrupted once it is writing objects.
+        QElapsedTimer waited;
+        waited.start();
+        while (!objects(site).join(u' ').contains(QLatin1String(".incoming-")) &&
+               process.state() == QProcess::Running && waited.elapsed() < 60000)
+            QThread::msleep(2);
+        QCOMPARE(process.state(), QProcess::Running);
+        ::kill(pid_t(process.processId()), signal);
+        QVERIFY(process.waitForFinished(60000));
+        if (cleansUp) {
+            QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process.exitCode(), 130);
+            QVERIFY2(process.readAllStandardError().contains("interrupted"), "no word of the interruption");
+            QVERIFY(!objects(site).join(u' ').contains(QLatin1String(".incoming-")));
+        }
+
+        QCOMPARE(read(site + QStringLiteral("/manifests/en.json")), oldManifest);
+        const Result check = run({QStringLiteral("check"), site});
+        QVERIFY2(check.exitCode == 0, qPrintable(check.output));
+
+        const Result again = run(addArguments(QStringLiteral("en"), data, site));
+        QCOMPARE(again.exitCode, 0);
+        QVERIFY(read(site + QStringLiteral("/manifests/en.json")) != oldManifest);
+        QVERIFY(read(site + QStringLiteral("/manifests/en.json")).contains("art7.mul"));
+        QCOMPARE(run({QStringLiteral("check"), site}).exitCode, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPublishInterrupt)
+#include "tst_publishinterrupt.moc"

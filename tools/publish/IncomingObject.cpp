@@ -1,0 +1,120 @@
+#include "publish/IncomingObject.h"
+
+#include "publish/PublishError.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+IncomingObject::IncomingObject(const QString &objectsDirectory)
+{
+    QByteArray name = QFile::encodeName(objectsDirectory + u'/' + namePrefix) + "XXXXXX";
+    m_file.reset(::mkostemp(name.data(), O_CLOEXEC));
+    if (!m_file.isValid())
+        throw PublishError(objectsDirectory + QStringLiteral(": cannot create an object (%1)").arg(systemText(errno)));
+    m_location = QFile::decodeName(name);
+    m_present = true;
+    // mkostemp makes the file private; objects are public data that the web server reads.
+    ::fchmod(m_file.get(), 0644);
+}
+
+IncomingObject::~IncomingObject()
+{
+    discard();
+}
+
+bool IncomingObject::append(int source, qint64 offset, const char *data, qsizetype size)
+{
+    if (m_copies) {
+        loff_t from = offset;
+        loff_t to = m_size;
+        qsizetype left = size;
+        while (left > 0) {
+            const ssize_t copied = ::copy_file_range(source, &from, m_file.get(), &to, size_t(left), 0);
+            if (copied < 0 && errno == EINTR)
+                continue;
+            if (copied < 0 && left == size && m_size == 0 &&
+                (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                m_copies = false; // this pair of file systems cannot; write from memory from here on
+                break;
+            }
+            if (copied < 0)
+                refuse(errno);
+            if (copied == 0)
+                return false; // the source is shorter than it was when read
+            left -= copied;
+        }
+        if (m_copies) {
+            if (m_readBackSize < size) {
+                m_readBack.reset(new char[size_t(size)]);
+                m_readBackSize = size;
+            }
+            qsizetype read = 0;
+            while (read < size) {
+                const ssize_t count = ::pread(m_file.get(), m_readBack.get() + read, size_t(size - read), m_size + read);
+                if (count < 0 && errno == EINTR)
+                    continue;
+                if (count <= 0)
+                    refuse(count < 0 ? errno : EIO);
+                read += count;
+            }
+            m_size += size;
+            return std::memcmp(m_readBack.get(), data, size_t(size)) == 0;
+        }
+    }
+    write(data, size);
+    return true;
+}
+
+void IncomingObject::write(const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t written = ::pwrite(m_file.get(), data, size_t(size), m_size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            refuse(written < 0 ? errno : EIO);
+        data += written;
+        size -= written;
+        m_size += written;
+    }
+}
+
+void IncomingObject::refuse(int error) const
+{
+    throw PublishError(m_location + QStringLiteral(": cannot be written (%1)").arg(systemText(error)));
+}
+
+void IncomingObject::place(const QString &target)
+{
+    if (const int error = m_file.close(); error != 0)
+        throw PublishError(m_location + QStringLiteral(": cannot be written (%1)").arg(systemText(error)));
+    if (::rename(QFile::encodeName(m_location).constData(), QFile::encodeName(target).constData()) != 0)
+        throw PublishError(target + QStringLiteral(": cannot be put in place (%1)").arg(systemText(errno)));
+    m_present = false;
+}
+
+void IncomingObject::discard()
+{
+    m_file.reset();
+    if (m_present)
+        ::unlink(QFile::encodeName(m_location).constData());
+    m_present = false;
+}

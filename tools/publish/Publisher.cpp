@@ -1,0 +1,314 @@
+#include "publish/Publisher.h"
+
+#include "assets/AssetAcceptance.h"
+#include "assets/DesktopAssetManifest.h"
+#include "publish/DataFolder.h"
+#include "publish/FileDigest.h"
+#include "publish/IncomingObject.h"
+#include "publish/ManifestCheck.h"
+#include "publish/ManifestWriter.h"
+#include "publish/ObjectStore.h"
+#include "publish/OptionalFileRule.h"
+#include "publish/PublishError.h"
+#include "publish/SiteLock.h"
+#include "publish/TerminalProgress.h"
+#include "support/LauncherError.h"
+#include "support/StrictJson.h"
+#include "support/UniqueFd.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString uiMode = QStringLiteral("native-controls");
+
+void checkOptions(const Publisher::Options &options)
+{
+    // The language code becomes a file name of the site.
+    static const QRegularExpression localeForm(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9_-]{0,31}$"));
+    static const QRegularExpression hostForm(
+        QStringLiteral("^[a-z0-9]([a-z0-9-]*[a-z0-9])?(\\.[a-z0-9]([a-z0-9-]*[a-z0-9])?)*$"));
+    if (!localeForm.match(options.locale).hasMatch())
+        throw PublishError(QStringLiteral("--locale %1: not a language code").arg(options.locale));
+    if (options.localeVersion.isEmpty())
+        throw PublishError(QStringLiteral("--locale-version: empty; give the version of the launcher's language pack"));
+    if (!hostForm.match(options.contentHost).hasMatch())
+        throw PublishError(QStringLiteral("--content-host %1: not a host name in lower case").arg(options.contentHost));
+
+    const QString data = QFileInfo(options.dataDirectory).canonicalFilePath();
+    QString site = QFileInfo(options.siteDirectory).canonicalFilePath();
+    if (site.isEmpty())
+        site = QDir::cleanPath(QFileInfo(options.siteDirectory).absoluteFilePath());
+    if (!data.isEmpty() && (site == data || site.startsWith(data + u'/')))
+        throw PublishError(options.siteDirectory + QStringLiteral(": the site must not lie inside the data folder"));
+}
+
+// The manifest of files as the launcher will see it, with digests in their final form but not yet computed:
+// judged before any byte is written, so that a folder the launcher would refuse costs nothing.
+DesktopAssetManifest outline(const Publisher::Options &options, const QList<DataFile> &files,
+                             const OptionalFileRule &rule)
+{
+    const QString placeholder(64, u'0');
+    QList<DesktopAsset> entries;
+    for (const DataFile &file : files) {
+        const bool required = !rule.isOptional(file.path);
+        const qsizetype chunks = required ? (file.size + AssetAcceptance::chunkSize - 1) / AssetAcceptance::chunkSize : 0;
+        entries.append(DesktopAsset(file.path, ManifestWriter::objectUrl(options.contentHost, placeholder), file.size,
+                                    QStringList(chunks, placeholder), required, placeholder));
+    }
+    return DesktopAssetManifest(options.locale, options.localeVersion, uiMode, AssetAcceptance::chunkSize, entries);
+}
+
+// What the language's current manifest says of each path: its length and digest. A file that still has them is
+// most likely unchanged, and its object already in place.
+struct Published
+{
+    qint64 length = 0;
+    QString sha256;
+};
+
+QHash<QString, Published> currentManifest(const QString &siteDirectory, const QString &locale)
+{
+    QHash<QString, Published> published;
+    QFile file(ManifestWriter::location(siteDirectory, locale));
+    if (!file.open(QIODevice::ReadOnly))
+        return published;
+    try {
+        const DesktopAssetManifest manifest = DesktopAssetManifest::fromJson(StrictJson::read(file.readAll()).object());
+        for (const DesktopAsset &asset : manifest.fs) {
+            if (asset.sha256)
+                published.insert(asset.path, {asset.length, asset.sha256->toLower()});
+        }
+    } catch (const LauncherError &) {
+        // A manifest that does not decode gives no hint; every file is then stored as if new.
+    }
+    return published;
+}
+
+// The files of one run, hashed and stored by a few threads at once, each file in one pass.
+class StoreRun
+{
+public:
+    StoreRun(const QList<DataFile> &files, const QList<DesktopAsset> &outline, const ObjectStore &store,
+             const QString &contentHost, QHash<QString, Published> published, TerminalProgress *progress)
+        : m_files(files), m_assets(outline), m_store(store), m_contentHost(contentHost),
+          m_published(std::move(published)), m_progress(progress)
+    {
+        // The largest first, so no thread is left with a large file after the others ran dry.
+        m_order.resize(size_t(files.size()));
+        std::iota(m_order.begin(), m_order.end(), 0);
+        std::stable_sort(m_order.begin(), m_order.end(),
+                         [&](qsizetype a, qsizetype b) { return files.at(a).size > files.at(b).size; });
+    }
+
+    void run(int threads, const std::atomic<bool> &stop, Publisher::Summary &summary)
+    {
+        std::vector<std::thread> workers;
+        for (int i = 0; i < threads; ++i)
+            workers.emplace_back([this] { work(); });
+        {
+            // The caller's stop is looked at here, so the workers need to watch one flag only.
+            std::unique_lock lock(m_mutex);
+            while (m_running > 0 || m_started < threads) {
+                if (stop.load())
+                    m_halt = true;
+                m_finished.wait_for(lock, std::chrono::milliseconds(50));
+            }
+        }
+        for (std::thread &worker : workers)
+            worker.join();
+        if (stop.load())
+            throw PublishError(QStringLiteral("interrupted"));
+        if (!m_failure.isEmpty())
+            throw PublishError(m_failure);
+        summary.added = m_added;
+        summary.alreadyPresent = m_alreadyPresent;
+        summary.repaired = m_repaired;
+    }
+
+    const QList<DesktopAsset> &assets() const { return m_assets; }
+
+private:
+    void work()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_started;
+            ++m_running;
+        }
+        while (!m_halt.load()) {
+            const size_t next = m_next.fetch_add(1);
+            if (next >= m_order.size())
+                break;
+            try {
+                store(m_order.at(next));
+            } catch (const PublishError &error) {
+                const std::lock_guard lock(m_mutex);
+                if (m_failure.isEmpty() && !m_halt.load())
+                    m_failure = error.message();
+                m_halt = true;
+            }
+        }
+        const std::lock_guard lock(m_mutex);
+        --m_running;
+        m_finished.notify_all();
+    }
+
+    void store(qsizetype index)
+    {
+        const DataFile &file = m_files.at(index);
+        const QByteArray name = QFile::encodeName(file.location);
+        const UniqueFd source(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+        struct stat status = {};
+        if (!source.isValid() || ::fstat(source.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_size != file.size)
+            throw changed(file);
+
+        DesktopAsset &asset = m_assets[index];
+        const auto finish = [&](const FileDigest &digest, ObjectStore::Placement placement) {
+            asset.url = ManifestWriter::objectUrl(m_contentHost, digest.sha256);
+            asset.chunkHashes = digest.chunkHashes;
+            asset.sha256 = digest.sha256;
+            if (m_progress)
+                m_progress->advance(0, true);
+            count(placement, digest.sha256);
+        };
+        const auto shown = [this](qsizetype size) {
+            if (m_progress)
+                m_progress->advance(size, false);
+        };
+
+        // A file the current manifest already describes is hashed without being copied; only when its bytes
+        // turn out to differ, or its object to be damaged, is it read again and stored.
+        bool counted = false;
+        const auto published = m_published.constFind(file.path);
+        if (published != m_published.cend() && published->length == file.size &&
+            QFileInfo::exists(m_store.location(published->sha256))) {
+            const FileDigest digest = FileDigest::compute(
+                source.get(), file.location, asset.required, [&](const char *, qsizetype size, qint64) { shown(size); },
+                m_halt);
+            if (digest.length != file.size)
+                throw changed(file);
+            if (digest.sha256 == published->sha256 &&
+                ObjectStore::holds(m_store.location(digest.sha256), digest.sha256, digest.length, m_halt)) {
+                finish(digest, ObjectStore::Placement::AlreadyPresent);
+                return;
+            }
+            if (::lseek(source.get(), 0, SEEK_SET) != 0)
+                throw changed(file);
+            counted = true;
+        }
+
+        IncomingObject incoming(m_store.directory());
+        const FileDigest digest = FileDigest::compute(
+            source.get(), file.location, asset.required,
+            [&](const char *data, qsizetype size, qint64 offset) {
+                if (!incoming.append(source.get(), offset, data, size))
+                    throw changed(file);
+                if (!counted)
+                    shown(size);
+            },
+            m_halt);
+        if (digest.length != file.size)
+            throw changed(file);
+        finish(digest, m_store.place(incoming, digest.sha256, digest.length, m_halt));
+    }
+
+    void count(ObjectStore::Placement placement, const QString &digest)
+    {
+        const std::lock_guard lock(m_mutex);
+        switch (placement) {
+        case ObjectStore::Placement::Added:
+            ++m_added;
+            break;
+        case ObjectStore::Placement::AlreadyPresent:
+            ++m_alreadyPresent;
+            break;
+        case ObjectStore::Placement::Repaired:
+            m_repaired.append(digest);
+            break;
+        }
+    }
+
+    static PublishError changed(const DataFile &file)
+    {
+        return PublishError(file.location + QStringLiteral(": changed while it was published; run again once the "
+                                                           "data folder is settled"));
+    }
+
+    const QList<DataFile> &m_files;
+    QList<DesktopAsset> m_assets;
+    const ObjectStore &m_store;
+    const QString m_contentHost;
+    const QHash<QString, Published> m_published;
+    TerminalProgress *m_progress;
+    std::vector<qsizetype> m_order;
+    std::atomic<size_t> m_next = 0;
+    std::atomic<bool> m_halt = false;
+    std::mutex m_mutex;
+    std::condition_variable m_finished;
+    int m_started = 0;
+    int m_running = 0;
+    QString m_failure;
+    qint64 m_added = 0;
+    qint64 m_alreadyPresent = 0;
+    QStringList m_repaired;
+};
+
+} // namespace
+
+Publisher::Summary Publisher::add(const Options &options, TerminalProgress *progress, const std::atomic<bool> &stop)
+{
+    checkOptions(options);
+    const QList<DataFile> files = DataFolder::walk(options.dataDirectory);
+    const OptionalFileRule rule(options.optionalPatterns);
+    const DesktopAssetManifest planned = outline(options, files, rule);
+    const auto inDataFolder = [&](const QString &path) { return options.dataDirectory + u'/' + path; };
+    ManifestCheck::accepted(ManifestWriter::document(planned), options.contentHost, inDataFolder);
+
+    const SiteLock lock(options.siteDirectory, SiteLock::Mode::Exclusive);
+    const ObjectStore store(options.siteDirectory);
+    store.create();
+
+    Summary summary;
+    summary.files = files.size();
+    for (const DataFile &file : files)
+        summary.bytes += file.size;
+    if (progress)
+        progress->start(summary.files, summary.bytes);
+    StoreRun run(files, planned.fs, store, options.contentHost,
+                 currentManifest(options.siteDirectory, options.locale), progress);
+    const int threads = options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount());
+    run.run(int(std::clamp<qsizetype>(files.size(), 1, threads)), stop, summary);
+    if (progress)
+        progress->finish();
+
+    const DesktopAssetManifest manifest(options.locale, options.localeVersion, uiMode, AssetAcceptance::chunkSize,
+                                        run.assets());
+    const QByteArray document = ManifestWriter::document(manifest);
+    ManifestCheck::accepted(document, options.contentHost, inDataFolder);
+    if (stop.load())
+        throw PublishError(QStringLiteral("interrupted"));
+    if (options.syncObjects)
+        store.syncToDisk();
+    ManifestWriter::write(options.siteDirectory, options.locale, document);
+    summary.manifest = ManifestWriter::location(options.siteDirectory, options.locale);
+    return summary;
+}
