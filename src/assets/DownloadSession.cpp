@@ -29,11 +29,11 @@ using Kind = NetworkError::Kind;
 // chunk keeps the verification reading right behind (measured: 4 MiB blocks made a fast transfer slower). Bytes
 // that have waited this long are written anyway, so that a slow or stalled body still reaches the file (and its
 // verification) as it arrives.
-constexpr qsizetype writeBlock = 512 * 1024;
+constexpr qsizetype writeBlock = qsizetype(512) * 1024;
 constexpr qint64 longestWaitMs = 200;
 // libcurl's receive buffer, and what it hands over per write at most. Over TLS a write is one record (16 KiB)
 // whatever the buffer: 512 KiB measured no faster, only larger.
-constexpr long receiveBuffer = 16 * 1024;
+constexpr long receiveBuffer = 16L * 1024;
 
 NetworkError failureOf(CURL *curl, CURLcode code)
 {

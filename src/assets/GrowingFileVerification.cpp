@@ -66,8 +66,9 @@ private:
 };
 
 // The answer, written on the verification's thread before its promise finishes and read once the future has
-// finished. The error is kept here, not in the promise: a future with an exception counts as cancelled before
-// it is finished, and awaiting it in that window would block.
+// finished, both under the progress mutex: the future's own ordering lies inside Qt, where ThreadSanitizer cannot
+// see it. The error is kept here, not in the promise: a future with an exception counts as cancelled before it is
+// finished, and awaiting it in that window would block.
 struct GrowingFileVerification::Outcome
 {
     bool matches = false;
@@ -83,14 +84,21 @@ GrowingFileVerification::GrowingFileVerification(QThreadPool &thread, QString lo
     m_done = promise->future();
     thread.start([progress = m_progress, outcome = m_outcome, promise, location = std::move(location),
                   asset = std::move(asset), chunkSize] {
+        bool matches = false;
+        std::exception_ptr error;
         try {
             Reader reader(progress, location);
             // The content check ends with a read past the announced length, which waits for the writer's end; the
             // type and size are then those of the finished file, as matches tests them.
-            outcome->matches =
+            matches =
                 AssetContent::matches(reader, asset, chunkSize) && reader.openedFileIsRegularOfLength(asset.length);
         } catch (...) {
-            outcome->error = std::current_exception();
+            error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(progress->mutex);
+            outcome->matches = matches;
+            outcome->error = error;
         }
         promise->finish();
     });
@@ -125,7 +133,12 @@ QCoro::Task<bool> GrowingFileVerification::finish()
     }
     m_progress->changed.notify_all();
     co_await m_done;
-    if (m_outcome->error)
-        std::rethrow_exception(m_outcome->error);
-    co_return m_outcome->matches;
+    Outcome outcome;
+    {
+        std::lock_guard lock(m_progress->mutex);
+        outcome = *m_outcome;
+    }
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    co_return outcome.matches;
 }

@@ -39,7 +39,7 @@ QUrl PlatformAPI::confine(const QString &path) const
     const QUrl reference(path, QUrl::StrictMode);
     if (!reference.isValid())
         throw NetworkError(NetworkError::Kind::BadUrl);
-    const QUrl resolved = m_origin.resolved(reference);
+    QUrl resolved = m_origin.resolved(reference);
     const std::optional<QString> referenceHost = WrittenUrl::host(path);
     const std::optional<QString> referenceScheme = WrittenUrl::scheme(path);
     const bool sameScheme = resolved.scheme() == m_origin.scheme() &&

@@ -4,7 +4,7 @@
 #include "support/QueuedStop.h"
 
 #include <QCoroFuture>
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QFuture>
 #include <QPromise>
 #include <QTimer>
@@ -68,7 +68,9 @@ QCoro::Task<void> sleepFor(std::chrono::milliseconds duration, std::stop_token t
     {
         // Restarting the timer with no delay makes it fire at the next turn of its loop.
         const QueuedStop onStop(token, &timer, [&timer] { timer.start(0); });
-        co_await qCoro(&timer, &QTimer::timeout);
+        // Awaited as a timer, not through qCoro(&timer, &QTimer::timeout): QCoro's signal awaiter binds the
+        // signal's private tag, which Qt passes as a null pointer, to a reference.
+        co_await timer;
     }
     throwIfStopped(token);
 }

@@ -26,9 +26,16 @@
 
 namespace {
 
+// The threads of the process, without the one ThreadSanitizer starts for itself at the first thread created.
 int threadCount()
 {
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+#ifdef __SANITIZE_THREAD__
+    const int sanitizerThreads = 1;
+#else
+    const int sanitizerThreads = 0;
+#endif
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()) -
+           sanitizerThreads;
 }
 
 QCoro::Task<void> run(DesktopAssetManifest manifest, QString directory, QStringList sources, bool quitDuringPass)
