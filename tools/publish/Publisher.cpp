@@ -111,6 +111,9 @@ public:
         : m_files(files), m_assets(outline), m_store(store), m_contentHost(contentHost),
           m_published(std::move(published)), m_progress(progress)
     {
+        // The workers fill in their entries through operator[], which detaches a shared list: detached here, before
+        // any worker starts, two workers never copy the list at once (that race corrupted the heap now and then).
+        m_assets.detach();
         // The largest first, so no thread is left with a large file after the others ran dry.
         m_order.resize(size_t(files.size()));
         std::iota(m_order.begin(), m_order.end(), 0);
