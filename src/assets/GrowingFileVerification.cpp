@@ -75,15 +75,14 @@ struct GrowingFileVerification::Outcome
     std::exception_ptr error;
 };
 
-GrowingFileVerification::GrowingFileVerification(QThreadPool &thread, QString location, DesktopAsset asset,
-                                                 qint64 chunkSize)
+GrowingFileVerification::GrowingFileVerification(QString location, DesktopAsset asset, qint64 chunkSize)
     : m_progress(std::make_shared<Progress>()), m_outcome(std::make_shared<Outcome>())
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    m_done = promise->future();
-    thread.start([progress = m_progress, outcome = m_outcome, promise, location = std::move(location),
-                  asset = std::move(asset), chunkSize] {
+    QPromise<void> promise;
+    promise.start();
+    m_done = promise.future();
+    m_thread = std::thread([progress = m_progress, outcome = m_outcome, promise = std::move(promise),
+                            location = std::move(location), asset = std::move(asset), chunkSize]() mutable {
         bool matches = false;
         std::exception_ptr error;
         try {
@@ -100,7 +99,7 @@ GrowingFileVerification::GrowingFileVerification(QThreadPool &thread, QString lo
             outcome->matches = matches;
             outcome->error = error;
         }
-        promise->finish();
+        promise.finish();
     });
 }
 
@@ -112,8 +111,7 @@ GrowingFileVerification::~GrowingFileVerification()
             m_progress->writer = Progress::Writer::Abandoned;
     }
     m_progress->changed.notify_all();
-    // The reader holds the file name and this object's promise; nothing of it may outlive the entry.
-    m_done.waitForFinished();
+    m_thread.join();
 }
 
 void GrowingFileVerification::grown(qint64 size)

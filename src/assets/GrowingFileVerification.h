@@ -5,22 +5,20 @@
 #include <QCoroTask>
 #include <QFuture>
 #include <QString>
-#include <QThreadPool>
 
 #include <memory>
+#include <thread>
 
 // The verification of a file that is still being written: the same test as DesktopAssetDownloader::matches, started
 // before the first byte is written and fed as the file grows, so that a downloaded object is hashed while it
 // arrives instead of being read back once it is complete. It reads the file itself, never the writer's buffers:
 // what it judges is what the file holds. It runs on a thread of its own, since it waits as long as the download
-// lasts (minutes on a slow network) and must not hold a thread of a shared pool meanwhile: the caller gives it a
-// pool of its own, whose one thread serves one verification after the other instead of a thread made per file.
+// lasts (minutes on a slow network) and must not hold a thread of a shared pool meanwhile.
 class GrowingFileVerification
 {
 public:
-    // thread: a pool that runs nothing else meanwhile, so the verification starts at once.
-    GrowingFileVerification(QThreadPool &thread, QString location, DesktopAsset asset, qint64 chunkSize);
-    // Without finish(), the verification stops at its next read and its answer is dropped. Waits until it has.
+    GrowingFileVerification(QString location, DesktopAsset asset, qint64 chunkSize);
+    // Without finish(), the verification stops at its next read and its answer is dropped. Waits for its thread.
     ~GrowingFileVerification();
 
     GrowingFileVerification(const GrowingFileVerification &) = delete;
@@ -41,4 +39,5 @@ private:
     std::shared_ptr<Progress> m_progress;
     std::shared_ptr<Outcome> m_outcome;
     QFuture<void> m_done;
+    std::thread m_thread;
 };

@@ -54,8 +54,6 @@ void createEmptyFile(const QString &location)
 SynchronisationPass::SynchronisationPass(Arguments arguments)
     : m_arguments(std::move(arguments)), m_bytes([this](const DownloadBytes &bytes) { reportBytes(bytes); })
 {
-    m_verificationThread.setMaxThreadCount(1);
-    m_verificationThread.setExpiryTimeout(-1);
 }
 
 QCoro::Task<void> SynchronisationPass::run()
@@ -111,10 +109,10 @@ QCoro::Task<bool> SynchronisationPass::fillAndVerify(const DesktopAsset &asset, 
     }
     // A download of more than a chunk is verified while it is written, read back right behind the download,
     // instead of in a second pass over the whole file once it is complete. A smaller one is read back once
-    // complete, still in the page cache: hashing it costs less than handing it to the verification's thread.
+    // complete, still in the page cache: hashing it costs less than starting the verification's thread.
     std::optional<GrowingFileVerification> verification;
     if (asset.length > chunkSize)
-        verification.emplace(m_verificationThread, temporary, asset, chunkSize);
+        verification.emplace(temporary, asset, chunkSize);
     m_bytes.begin(asset.length);
     // Called on the download session's thread; the meter and its timer, like this coroutine, live on the pass's thread.
     // The sizes go through this download's own receiver: a transfer can end before its posts are delivered (the await

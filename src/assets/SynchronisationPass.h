@@ -8,7 +8,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 
 #include <stop_token>
 
@@ -54,8 +53,6 @@ private:
 
     Arguments m_arguments;
     std::unique_ptr<DownloadSession> m_session;
-    // The thread that verifies each download as it arrives, one download after the other.
-    QThreadPool m_verificationThread;
     QSet<QString> m_seenPaths;
     DownloadByteMeter m_bytes;
 };

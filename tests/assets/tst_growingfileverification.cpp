@@ -3,6 +3,7 @@
 #include "assets/GrowingFileVerification.h"
 #include "support/FileSystemError.h"
 
+#include <QDir>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +46,11 @@ std::thread writeInPieces(GrowingFileVerification &verification, QString path, Q
     });
 }
 
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
 } // namespace
 
 class TestGrowingFileVerification : public QObject
@@ -62,14 +68,11 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
-    // The verifications' own thread, as the pass keeps one.
-    QThreadPool m_verificationThread;
 };
 
 void TestGrowingFileVerification::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_verificationThread.setMaxThreadCount(1);
 }
 
 void TestGrowingFileVerification::answers_data()
@@ -102,7 +105,7 @@ void TestGrowingFileVerification::answers()
 
     // Started before the file exists, as the pass starts it before the download creates its file.
     const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
-    GrowingFileVerification verification(m_verificationThread, path, asset, mib);
+    GrowingFileVerification verification(path, asset, mib);
     std::thread writer = writeInPieces(verification, path, written, piece);
     writer.join();
     const auto outcome = TaskRunner::run(verification.finish());
@@ -115,7 +118,7 @@ void TestGrowingFileVerification::readsNothingBeyondTheAnnouncedSize()
 {
     const QByteArray bytes = content(2 * mib, 0);
     const QString path = m_dir.filePath(QStringLiteral("ahead.mul"));
-    GrowingFileVerification verification(m_verificationThread, path, describe(bytes, true, true), mib);
+    GrowingFileVerification verification(path, describe(bytes, true, true), mib);
 
     QByteArray early = bytes;
     early[mib + 10] = char(early[mib + 10] ^ 1);
@@ -140,32 +143,26 @@ void TestGrowingFileVerification::readsNothingBeyondTheAnnouncedSize()
 void TestGrowingFileVerification::missingFile()
 {
     const QByteArray bytes = content(1000, 0);
-    GrowingFileVerification verification(m_verificationThread, m_dir.filePath(QStringLiteral("never-written.mul")),
+    GrowingFileVerification verification(m_dir.filePath(QStringLiteral("never-written.mul")),
                                          describe(bytes, true, false), mib);
     const auto outcome = TaskRunner::run(verification.finish());
     QVERIFY(outcome.finished);
     QVERIFY(outcome.errorAs<FileSystemError>());
 }
 
-// A download that fails drops its verification half-way: the waiting reader must end and free its thread for the
-// next file.
+// A download that fails drops its verification half-way: the waiting reader must end and its thread with it.
 void TestGrowingFileVerification::abandonedVerificationEnds()
 {
     const QByteArray bytes = content(3 * mib, 0);
     const QString path = m_dir.filePath(QStringLiteral("abandoned.mul"));
+    const int threads = threadCount();
     {
-        GrowingFileVerification verification(m_verificationThread, path, describe(bytes, true, true), mib);
+        GrowingFileVerification verification(path, describe(bytes, true, true), mib);
         std::thread writer = writeInPieces(verification, path, bytes.left(mib + 1000), 100000);
         writer.join();
         QTest::qWait(100);
     }
-    QVERIFY(m_verificationThread.waitForDone(5000));
-    const QString next = m_dir.filePath(QStringLiteral("after-abandoned.mul"));
-    GrowingFileVerification verification(m_verificationThread, next, describe(bytes, true, true), mib);
-    writeInPieces(verification, next, bytes, mib).join();
-    const auto outcome = TaskRunner::run(verification.finish());
-    QVERIFY(outcome.succeeded());
-    QVERIFY(*outcome.value);
+    QCOMPARE(threadCount(), threads);
 }
 
 // A download may stall for minutes; meanwhile its verification waits, and it must not do so on a thread of Qt's
@@ -179,7 +176,7 @@ void TestGrowingFileVerification::leavesTheGlobalPoolFree()
 
     const QByteArray bytes = content(2 * mib, 0);
     const QString path = m_dir.filePath(QStringLiteral("stalled.mul"));
-    GrowingFileVerification verification(m_verificationThread, path, describe(bytes, true, true), mib);
+    GrowingFileVerification verification(path, describe(bytes, true, true), mib);
     std::thread writer = writeInPieces(verification, path, bytes.left(mib / 2), 100000);
     writer.join();
     // The download has stalled half-way through its first chunk; other work on the pool still gets done.
