@@ -6,6 +6,8 @@
 //
 // bench_publish [--dir DIRECTORY] [--size-mib N] [--rounds N]
 
+#include "RunMeasures.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,6 +20,10 @@
 #include <memory>
 
 #include <sys/resource.h>
+
+using RunMeasures::childSeconds;
+using RunMeasures::loadAverage;
+using RunMeasures::median;
 
 namespace {
 
@@ -73,15 +79,6 @@ QStringList build(const QString &root, qint64 totalMib, qint64 &bytes)
     return paths;
 }
 
-// Processor time (user and system) of every child process that has ended so far, in seconds.
-double childSeconds()
-{
-    rusage usage = {};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 // Wall time of one run of program, in seconds; processor receives its processor time.
 double timed(const QString &program, const QStringList &arguments, double *processor = nullptr)
 {
@@ -98,19 +95,6 @@ double timed(const QString &program, const QStringList &arguments, double *proce
     if (processor)
         *processor = childSeconds() - processorBefore;
     return wall;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2)
-                                          : QStringLiteral("unknown");
 }
 
 } // namespace

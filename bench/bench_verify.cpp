@@ -8,6 +8,8 @@
 #include "assets/DesktopAssetDownloader.h"
 #include "assets/Sha256.h"
 
+#include "RunMeasures.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,6 +24,10 @@
 #include <memory>
 
 #include <sys/resource.h>
+
+using RunMeasures::childSeconds;
+using RunMeasures::loadAverage;
+using RunMeasures::median;
 
 namespace {
 
@@ -110,14 +116,6 @@ double processSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-double childSeconds()
-{
-    rusage usage = {};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 Run verifyAll(const QList<Entry> &entries)
 {
     const double processorBefore = processSeconds();
@@ -144,19 +142,6 @@ Run opensslAll(const QList<Entry> &entries)
     if (!openssl.waitForFinished(-1) || openssl.exitCode() != 0)
         qFatal("openssl dgst failed");
     return {double(timer.nsecsElapsed()) / 1e9, childSeconds() - processorBefore};
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2)
-                                          : QStringLiteral("unknown");
 }
 
 } // namespace
