@@ -25,8 +25,13 @@ else
         "${strict[@]}" >/dev/null
 fi
 cmake --preset fuzz >/dev/null
-cmake --preset dev "${strict[@]}" >/dev/null
-cmake --build --preset dev
+# CI compiles the development build less optimised and without debug information (the ci preset): nobody debugs
+# its binaries, and the two made up about half of each test's compile.
+preset=dev
+$ci && preset=ci
+cmake --preset "$preset" "${strict[@]}" >/dev/null
+cmake --build --preset "$preset"
 cmake --build --preset release
 cmake --build --preset fuzz
-ctest --preset dev --parallel "$(nproc)" "$@"
+# Most tests spend their time waiting for their servers, processes and timers rather than on a processor.
+ctest --preset "$preset" --parallel "$(($(nproc) * 3))" "$@"

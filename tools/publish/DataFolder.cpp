@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,17 +19,12 @@ namespace {
     throw PublishError(location + QStringLiteral(": ") + rule);
 }
 
-QString systemText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 void walkFolder(const QString &root, const QString &relative, QList<DataFile> &files)
 {
     const QString folder = relative.isEmpty() ? root : root + u'/' + relative;
     DIR *stream = ::opendir(QFile::encodeName(folder).constData());
     if (!stream)
-        refuse(folder, QStringLiteral("the folder cannot be read (%1)").arg(systemText(errno)));
+        refuse(folder, QStringLiteral("the folder cannot be read (%1)").arg(PublishError::systemText(errno)));
     QStringList names;
     errno = 0;
     while (const dirent *entry = ::readdir(stream)) {
@@ -41,7 +35,7 @@ void walkFolder(const QString &root, const QString &relative, QList<DataFile> &f
     const int readError = errno;
     ::closedir(stream);
     if (readError != 0)
-        refuse(folder, QStringLiteral("the folder cannot be read (%1)").arg(systemText(readError)));
+        refuse(folder, QStringLiteral("the folder cannot be read (%1)").arg(PublishError::systemText(readError)));
 
     for (const QString &name : std::as_const(names)) {
         const QString path = relative.isEmpty() ? name : relative + u'/' + name;
@@ -49,7 +43,7 @@ void walkFolder(const QString &root, const QString &relative, QList<DataFile> &f
         const QByteArray encoded = QFile::encodeName(location);
         struct stat status = {};
         if (::lstat(encoded.constData(), &status) != 0)
-            refuse(location, QStringLiteral("cannot be examined (%1)").arg(systemText(errno)));
+            refuse(location, QStringLiteral("cannot be examined (%1)").arg(PublishError::systemText(errno)));
         if (S_ISLNK(status.st_mode))
             refuse(location, QStringLiteral("is a symbolic link; links are not followed, copy the file in instead"));
         if (S_ISDIR(status.st_mode)) {
@@ -61,7 +55,7 @@ void walkFolder(const QString &root, const QString &relative, QList<DataFile> &f
         // Opened once, without following a link put there meanwhile, to learn that the bytes can be read.
         const int descriptor = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (descriptor < 0)
-            refuse(location, QStringLiteral("cannot be read (%1)").arg(systemText(errno)));
+            refuse(location, QStringLiteral("cannot be read (%1)").arg(PublishError::systemText(errno)));
         ::close(descriptor);
         files.append({path, location, qint64(status.st_size)});
     }

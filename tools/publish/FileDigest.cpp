@@ -5,7 +5,6 @@
 #include "publish/PublishError.h"
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include <unistd.h>
@@ -30,7 +29,7 @@ FileDigest FileDigest::compute(int descriptor, const QString &location, bool wit
                 continue;
             if (count < 0)
                 throw PublishError(
-                    location + QStringLiteral(": cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+                    location + QStringLiteral(": cannot be read (%1)").arg(PublishError::systemText(errno)));
             if (count == 0) {
                 atEnd = true;
                 break;

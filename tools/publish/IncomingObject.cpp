@@ -14,21 +14,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-QString systemText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-} // namespace
-
 IncomingObject::IncomingObject(const QString &objectsDirectory)
 {
     QByteArray name = QFile::encodeName(objectsDirectory + u'/' + namePrefix) + "XXXXXX";
     m_file.reset(::mkostemp(name.data(), O_CLOEXEC));
     if (!m_file.isValid())
-        throw PublishError(objectsDirectory + QStringLiteral(": cannot create an object (%1)").arg(systemText(errno)));
+        throw PublishError(objectsDirectory + QStringLiteral(": cannot create an object (%1)").arg(PublishError::systemText(errno)));
     m_location = QFile::decodeName(name);
     m_present = true;
     // mkostemp makes the file private; objects are public data that the web server reads.
@@ -99,15 +90,15 @@ void IncomingObject::write(const char *data, qsizetype size)
 
 void IncomingObject::refuse(int error) const
 {
-    throw PublishError(m_location + QStringLiteral(": cannot be written (%1)").arg(systemText(error)));
+    throw PublishError(m_location + QStringLiteral(": cannot be written (%1)").arg(PublishError::systemText(error)));
 }
 
 void IncomingObject::place(const QString &target)
 {
     if (const int error = m_file.close(); error != 0)
-        throw PublishError(m_location + QStringLiteral(": cannot be written (%1)").arg(systemText(error)));
+        throw PublishError(m_location + QStringLiteral(": cannot be written (%1)").arg(PublishError::systemText(error)));
     if (::rename(QFile::encodeName(m_location).constData(), QFile::encodeName(target).constData()) != 0)
-        throw PublishError(target + QStringLiteral(": cannot be put in place (%1)").arg(systemText(errno)));
+        throw PublishError(target + QStringLiteral(": cannot be put in place (%1)").arg(PublishError::systemText(errno)));
     m_present = false;
 }
 

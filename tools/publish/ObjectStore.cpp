@@ -9,7 +9,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,5 +60,5 @@ void ObjectStore::syncToDisk() const
     const UniqueFd folder(::open(QFile::encodeName(m_directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isValid() || ::syncfs(folder.get()) != 0)
         throw PublishError(m_directory + QStringLiteral(": the objects cannot be written to disk (%1)")
-                                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
+                                             .arg(PublishError::systemText(errno)));
 }

@@ -11,6 +11,9 @@ class PublishError : public std::exception
 public:
     explicit PublishError(QString message);
 
+    // The system's own wording of an errno value, for the parenthesis after the rule.
+    static QString systemText(int error);
+
     const QString &message() const { return m_message; }
     const char *what() const noexcept override { return m_what.constData(); }
 

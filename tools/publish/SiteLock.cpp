@@ -6,7 +6,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,5 +22,5 @@ SiteLock::SiteLock(const QString &siteDirectory, Mode mode)
         result = 0;
     if (result != 0)
         throw PublishError(location + QStringLiteral(": the site cannot be locked (%1)")
-                                          .arg(QString::fromLocal8Bit(std::strerror(errno))));
+                                          .arg(PublishError::systemText(errno)));
 }
