@@ -1,5 +1,6 @@
 #include "assets/DownloadSession.h"
 
+#include "assets/CurlLibrary.h"
 #include "assets/TrustedRoots.h"
 #include "support/FileWriteError.h"
 #include "support/NetworkError.h"
@@ -14,11 +15,8 @@
 #include <QSslConfiguration>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <curl/curl.h>
-
 #include <cerrno>
 #include <exception>
-#include <mutex>
 #include <unistd.h>
 
 namespace {
@@ -35,12 +33,12 @@ constexpr qint64 longestWaitMs = 200;
 // whatever the buffer: 512 KiB measured no faster, only larger.
 constexpr long receiveBuffer = 16L * 1024;
 
-NetworkError failureOf(CURL *curl, CURLcode code)
+NetworkError failureOf(const CurlLibrary &library, CURL *curl, CURLcode code)
 {
     // libcurl ends a tunnel the proxy refused (a 407 it still holds to, a 403, a 502) as a receive error. The
     // server could not be reached, as Qt says of platform requests through the same proxy.
     long tunnelStatus = 0;
-    curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &tunnelStatus);
+    library.easyGetinfo(curl, CURLINFO_HTTP_CONNECTCODE, &tunnelStatus);
     if (tunnelStatus != 0 && (tunnelStatus < 200 || tunnelStatus > 299))
         return NetworkError(Kind::CannotConnectToHost);
     switch (code) {
@@ -84,10 +82,10 @@ NetworkError failureOf(CURL *curl, CURLcode code)
 
 // Only a plain 200 is the object; a redirect is refused like every redirect of the launcher. Read once the
 // headers are in.
-NetworkError statusFailure(CURL *curl, long status)
+NetworkError statusFailure(const CurlLibrary &library, CURL *curl, long status)
 {
     curl_header *location = nullptr;
-    const QByteArray target = curl_easy_header(curl, "Location", 0, CURLH_HEADER, -1, &location) == CURLHE_OK
+    const QByteArray target = library.easyHeader(curl, "Location", 0, CURLH_HEADER, -1, &location) == CURLHE_OK
                                   ? QByteArray(location->value)
                                   : QByteArray();
     return NetworkError(RedirectRule::asksToRedirect(int(status), target) ? Kind::Cancelled : Kind::BadServerResponse);
@@ -102,6 +100,7 @@ const char *optionText(const QByteArray &text)
 // One fetch, shared by the callbacks on the transfer thread and the awaiting coroutine.
 struct Transfer
 {
+    const CurlLibrary *library = nullptr;
     CURL *curl = nullptr;
     int descriptor = -1;
     QString fileName;
@@ -142,9 +141,9 @@ size_t receiveBody(char *data, size_t, size_t size, void *user)
 {
     Transfer &transfer = *static_cast<Transfer *>(user);
     long status = 0;
-    curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
+    transfer.library->easyGetinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200) {
-        transfer.failure = std::make_exception_ptr(statusFailure(transfer.curl, status));
+        transfer.failure = std::make_exception_ptr(statusFailure(*transfer.library, transfer.curl, status));
         return CURL_WRITEFUNC_ERROR;
     }
     if (transfer.received + qint64(size) > transfer.maximumLength) {
@@ -174,20 +173,23 @@ int checkStopAndFlush(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t
 
 struct DownloadSession::Handle
 {
-    CURL *curl = nullptr;
+    // Null, and so is curl, when libcurl cannot be loaded: every fetch then fails.
+    const CurlLibrary *library = CurlLibrary::instance();
+    CURL *curl = library ? library->easyInit() : nullptr;
     // The trusted roots, parsed once for the session; null: libcurl's own default store.
     std::unique_ptr<TrustedRoots> roots;
 
     Handle()
     {
-        static std::once_flag initialised;
-        std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-        curl = curl_easy_init();
         const QList<QSslCertificate> certificates = QSslConfiguration::defaultConfiguration().caCertificates();
         if (!certificates.isEmpty())
             roots = std::make_unique<TrustedRoots>(certificates);
     }
-    ~Handle() { curl_easy_cleanup(curl); }
+    ~Handle()
+    {
+        if (curl)
+            library->easyCleanup(curl);
+    }
 
     // Gives a new TLS context of libcurl the session's roots.
     static CURLcode useRoots(CURL *, void *context, void *handle)
@@ -227,7 +229,9 @@ QCoro::Task<void> DownloadSession::fetch(QUrl url, int descriptor, QString fileN
     TaskSupport::throwIfStopped(token);
     if (!m_handle->curl)
         throw NetworkError(Kind::Other);
+    const CurlLibrary &library = *m_handle->library;
     Transfer transfer;
+    transfer.library = &library;
     transfer.curl = m_handle->curl;
     transfer.descriptor = descriptor;
     transfer.fileName = std::move(fileName);
@@ -241,44 +245,44 @@ QCoro::Task<void> DownloadSession::fetch(QUrl url, int descriptor, QString fileN
     const QByteArray address = url.toEncoded();
     const DownloadProxy proxy = proxyFor(url);
     // The options of the handle persist between fetches; every one that matters is set again here.
-    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+    library.easySetopt(curl, CURLOPT_URL, address.constData());
     // The path goes out as given: the content address rule judged it with its dot segments removed already.
-    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROXY, proxy.address.constData()); // "": no proxy, whatever the environment says
-    curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, optionText(proxy.userName));
-    curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, optionText(proxy.password));
+    library.easySetopt(curl, CURLOPT_PATH_AS_IS, 1L);
+    library.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    library.easySetopt(curl, CURLOPT_HTTPGET, 1L);
+    library.easySetopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    library.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    library.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    library.easySetopt(curl, CURLOPT_PROXY, proxy.address.constData()); // "": no proxy, whatever the environment says
+    library.easySetopt(curl, CURLOPT_PROXYUSERNAME, optionText(proxy.userName));
+    library.easySetopt(curl, CURLOPT_PROXYPASSWORD, optionText(proxy.password));
     // Whatever scheme the proxy asks for, as Qt answers it for platform requests; the default offers only Basic.
-    curl_easy_setopt(curl, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
-    curl_easy_setopt(curl, CURLOPT_HTTPPROXYTUNNEL, 1L);
-    curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    library.easySetopt(curl, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
+    library.easySetopt(curl, CURLOPT_HTTPPROXYTUNNEL, 1L);
+    library.easySetopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    library.easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    library.easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (m_handle->roots) {
         // No file or directory of roots for libcurl to load; the context gets the session's store instead.
-        curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
-        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Handle::useRoots);
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, m_handle.get());
+        library.easySetopt(curl, CURLOPT_CAINFO, nullptr);
+        library.easySetopt(curl, CURLOPT_CAPATH, nullptr);
+        library.easySetopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Handle::useRoots);
+        library.easySetopt(curl, CURLOPT_SSL_CTX_DATA, m_handle.get());
     }
     const long inactivity = long(m_inactivityTimeout.count());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, inactivity);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, inactivity);
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, receiveBuffer);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receiveBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkStopAndFlush);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    library.easySetopt(curl, CURLOPT_CONNECTTIMEOUT, inactivity);
+    library.easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    library.easySetopt(curl, CURLOPT_LOW_SPEED_TIME, inactivity);
+    library.easySetopt(curl, CURLOPT_BUFFERSIZE, receiveBuffer);
+    library.easySetopt(curl, CURLOPT_WRITEFUNCTION, receiveBody);
+    library.easySetopt(curl, CURLOPT_WRITEDATA, &transfer);
+    library.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    library.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, checkStopAndFlush);
+    library.easySetopt(curl, CURLOPT_XFERINFODATA, &transfer);
 
     // The transfer blocks, on the session's own thread; this coroutine waits without blocking its thread.
     co_await QtConcurrent::run(&m_transferThread, [&transfer] {
-        transfer.result = curl_easy_perform(transfer.curl);
+        transfer.result = transfer.library->easyPerform(transfer.curl);
         if (transfer.result == CURLE_OK && !transfer.failure)
             transfer.flush();
     });
@@ -286,9 +290,9 @@ QCoro::Task<void> DownloadSession::fetch(QUrl url, int descriptor, QString fileN
     if (transfer.failure)
         std::rethrow_exception(transfer.failure);
     if (transfer.result != CURLE_OK)
-        throw failureOf(curl, transfer.result);
+        throw failureOf(library, curl, transfer.result);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    library.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200)
-        throw statusFailure(curl, status);
+        throw statusFailure(library, curl, status);
 }

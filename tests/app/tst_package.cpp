@@ -200,11 +200,12 @@ private slots:
                                                               u'-' +
                                                               releaseSetting(QStringLiteral("MORVANE_BUILD_NUMBER")));
         QCOMPARE(controlField(QStringLiteral("Homepage")), releaseSetting(QStringLiteral("MORVANE_ORIGIN")));
-        // Computed from the binaries: shared library packages with the versions their symbols need.
+        // Computed from the binaries: shared library packages with the versions their symbols need; and libcurl,
+        // which the launcher loads when it first downloads.
         const QStringList depends = controlField(QStringLiteral("Depends")).split(QStringLiteral(", "));
         for (const QString &library :
              {QStringLiteral("libc6"), QStringLiteral("libqt6core6"), QStringLiteral("libqt6widgets6"),
-              QStringLiteral("libqt6network6"), QStringLiteral("libssl3")})
+              QStringLiteral("libqt6network6"), QStringLiteral("libssl3"), QStringLiteral("libcurl4")})
             QVERIFY2(depends.filter(QRegularExpression(QStringLiteral("^%1 \\(>= [^)]+\\)$").arg(library))).size() == 1,
                      qPrintable(depends.join(u'|')));
     }

@@ -37,8 +37,8 @@ hold|hold-quit|hold-close)
     # Leaves its input unread until the test says go (or ten seconds have passed, so that a launcher that waits
     # for the input to be read does not hang the test), then reads it, ends without reading, or closes it unread
     # and waits to be told to end.
-    echo $$ > "$record/pid"
     trap 'echo TERM > "$record/signal"; exit 0' TERM
+    echo $$ > "$record/pid"
     : > "$record/waiting"
     n=0
     while [ ! -e "$record/go" ] && [ $n -lt 200 ]; do sleep 0.05; n=$((n + 1)); done
@@ -52,18 +52,18 @@ esac
 : > "$record/reading"
 cat > "$record/input"
 printf '%s' "$MODEL_TEST_INHERITED" > "$record/environment"
-echo $$ > "$record/pid"
 echo out-1
 echo err-1 >&2
 echo out-2
 echo err-2 >&2
+# The pid file tells the test the client is ready: written only once its answer to SIGTERM is in place.
 case "$MODEL_TEST_MODE" in
-sleep)
-    trap 'echo TERM > "$record/signal"; exit 0' TERM
-    while :; do sleep 0.05; done ;;
-ignore)
-    trap 'echo TERM > "$record/signal"' TERM
-    while :; do sleep 0.05; done ;;
+sleep) trap 'echo TERM > "$record/signal"; exit 0' TERM ;;
+ignore) trap 'echo TERM > "$record/signal"' TERM ;;
+esac
+echo $$ > "$record/pid"
+case "$MODEL_TEST_MODE" in
+sleep|ignore) while :; do sleep 0.05; done ;;
 esac
 )";
 
