@@ -33,5 +33,8 @@ done
 # Qt wants a private runtime folder and says so on every start without one.
 runtime=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null || true; rm -rf "$runtime"' EXIT
-DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$runtime build/dev/bench/bench_start "$rounds" \
+# A desktop session has a D-Bus session bus, which Qt's accessibility bridge connects to when a window's widgets
+# first change: without one, libdbus tries to start a bus for every program, a cost no player's desktop has.
+# Both programs run on the same bus.
+DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$runtime dbus-run-session -- build/dev/bench/bench_start "$rounds" \
     build/release/Morvane.app/Contents/MacOS/Morvane build/dev/bench/bench_minimal_window
