@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <sys/resource.h>
@@ -17,6 +20,29 @@ inline double childSeconds()
     getrusage(RUSAGE_CHILDREN, &usage);
     const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Wall time and processor time of one run, in seconds.
+struct Run
+{
+    double wall = 0;
+    double processor = 0;
+};
+
+// One run of program to its end, its standard output discarded and its errors shown; the benchmark stops when it
+// fails.
+inline Run runChild(const QString &program, const QStringList &arguments)
+{
+    const double processorBefore = childSeconds();
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        qFatal("%s failed", qPrintable(program));
+    return {double(timer.nsecsElapsed()) / 1e9, childSeconds() - processorBefore};
 }
 
 // The middle value (the upper one of an even count).

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 #include <unistd.h>
 
@@ -53,6 +54,23 @@ int usageError(const QString &text)
     return exitUsage;
 }
 
+// Tells the parser about the command, whose one argument is SITE.
+void describeCommand(QCommandLineParser &parser, const QString &command, const QString &summary,
+                     const QString &description)
+{
+    parser.setApplicationDescription(description);
+    parser.clearPositionalArguments();
+    parser.addPositionalArgument(command, summary, command);
+    parser.addPositionalArgument(QStringLiteral("SITE"), QStringLiteral("The static tree a content host serves."));
+}
+
+// The SITE after the command; none unless exactly one was given.
+std::optional<QString> siteArgument(const QCommandLineParser &parser)
+{
+    const QStringList positional = parser.positionalArguments();
+    return positional.size() == 2 ? std::optional(positional.at(1)) : std::nullopt;
+}
+
 int failure(const PublishError &error)
 {
     print(stderr, QStringLiteral("morvane-publish: ") + error.message());
@@ -61,13 +79,12 @@ int failure(const PublishError &error)
 
 int add(QCommandLineParser &parser, const QStringList &arguments)
 {
-    parser.setApplicationDescription(QStringLiteral(
-        "Stores every file of DATA_DIR in SITE/objects/<sha256> and writes SITE/manifests/<locale>.json, the "
-        "manifest the platform serves at local/mobile-assets?locale=<locale>. The folder is checked against the "
-        "launcher's rules before anything is written; the manifest is written last, in one rename."));
-    parser.clearPositionalArguments();
-    parser.addPositionalArgument(QStringLiteral("add"), QStringLiteral("Publish one language."), QStringLiteral("add"));
-    parser.addPositionalArgument(QStringLiteral("SITE"), QStringLiteral("The static tree a content host serves."));
+    describeCommand(
+        parser, QStringLiteral("add"), QStringLiteral("Publish one language."),
+        QStringLiteral("Stores every file of DATA_DIR in SITE/objects/<sha256> and writes SITE/manifests/<locale>.json, "
+                       "the manifest the platform serves at local/mobile-assets?locale=<locale>. The folder is checked "
+                       "against the launcher's rules before anything is written; the manifest is written last, in "
+                       "one rename."));
     parser.addOptions({
         {QStringLiteral("locale"), QStringLiteral("Language code of the data set (en, tr, ru)."),
          QStringLiteral("code")},
@@ -87,8 +104,8 @@ int add(QCommandLineParser &parser, const QStringList &arguments)
                         "write every new byte.")},
     });
     parser.process(arguments);
-    const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 2)
+    const std::optional<QString> site = siteArgument(parser);
+    if (!site)
         return usageError(QStringLiteral("add needs exactly one SITE"));
     for (const char *name : {"locale", "locale-version", "content-host", "from"}) {
         if (!parser.isSet(QString::fromLatin1(name)))
@@ -96,7 +113,7 @@ int add(QCommandLineParser &parser, const QStringList &arguments)
     }
 
     Publisher::Options options;
-    options.siteDirectory = positional.at(1);
+    options.siteDirectory = *site;
     options.dataDirectory = parser.value(QStringLiteral("from"));
     options.locale = parser.value(QStringLiteral("locale"));
     options.localeVersion = parser.value(QStringLiteral("locale-version"));
@@ -126,21 +143,19 @@ int add(QCommandLineParser &parser, const QStringList &arguments)
 
 int check(QCommandLineParser &parser, const QStringList &arguments)
 {
-    parser.setApplicationDescription(QStringLiteral(
-        "Checks that every object of SITE matches its name and that every manifest is accepted by the launcher's "
-        "rules and names present objects of the right length. Prints what is wrong; exits with 1 when anything "
-        "is."));
-    parser.clearPositionalArguments();
-    parser.addPositionalArgument(QStringLiteral("check"), QStringLiteral("Check a site."), QStringLiteral("check"));
-    parser.addPositionalArgument(QStringLiteral("SITE"), QStringLiteral("The static tree a content host serves."));
+    describeCommand(
+        parser, QStringLiteral("check"), QStringLiteral("Check a site."),
+        QStringLiteral("Checks that every object of SITE matches its name and that every manifest is accepted by the "
+                       "launcher's rules and names present objects of the right length. Prints what is wrong; exits "
+                       "with 1 when anything is."));
     parser.addOption({QStringLiteral("prune"),
                       QStringLiteral("After a check without problems, remove the objects no manifest names and the "
                                      "temporary files of interrupted runs.")});
     parser.process(arguments);
-    const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 2)
+    const std::optional<QString> siteGiven = siteArgument(parser);
+    if (!siteGiven)
         return usageError(QStringLiteral("check needs exactly one SITE"));
-    const QString site = positional.at(1);
+    const QString &site = *siteGiven;
     const bool prune = parser.isSet(QStringLiteral("prune"));
 
     if (!QFileInfo(site).isDir())
