@@ -20,6 +20,9 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
 
 namespace DesktopMain {
 namespace {
@@ -86,7 +89,11 @@ int runProbe(int argc, char **argv, const QStringList &arguments)
 
 int runWindowed(int argc, char **argv, const QStringList &arguments)
 {
+    // fontconfig reads its configuration and the system's font list (some 9 ms) when the window's first font is
+    // set up; begun here on a second thread, that overlaps the application object's connection to the display.
+    std::jthread fontConfig([] { FcInit(); });
     QApplication app(argc, argv);
+    fontConfig.join();
     // Lets the desktop match the window to the installed desktop entry (its name, icon and launcher button).
     QGuiApplication::setDesktopFileName(QString::fromLatin1(BuildSettings::applicationId));
     const LauncherSettings settings = ProcessSettings::launcherSettings();

@@ -1,31 +1,26 @@
 #include "assets/CurlLibrary.h"
 
-#include <QLibrary>
+#include "assets/LibraryFunction.h"
+
 #include <QtDebug>
 
 #include <optional>
 
 namespace {
 
-template <typename Function> bool resolve(QLibrary &library, const char *name, Function &function)
-{
-    function = reinterpret_cast<Function>(library.resolve(name));
-    return function != nullptr;
-}
-
-std::optional<CurlLibrary> load()
+std::optional<CurlLibrary> loadCurl()
 {
     // libcurl.so.4 (libcurl.4.dylib): the interface the headers describe since 2006. Never unloaded.
     QLibrary library(QStringLiteral("curl"), 4);
     CurlLibrary curl;
     decltype(&::curl_global_init) globalInit = nullptr;
-    if (!library.load() || !resolve(library, "curl_global_init", globalInit) ||
-        !resolve(library, "curl_easy_init", curl.easyInit) ||
-        !resolve(library, "curl_easy_cleanup", curl.easyCleanup) ||
-        !resolve(library, "curl_easy_setopt", curl.easySetopt) ||
-        !resolve(library, "curl_easy_perform", curl.easyPerform) ||
-        !resolve(library, "curl_easy_getinfo", curl.easyGetinfo) ||
-        !resolve(library, "curl_easy_header", curl.easyHeader)) {
+    if (!library.load() || !resolveFunction(library, "curl_global_init", globalInit) ||
+        !resolveFunction(library, "curl_easy_init", curl.easyInit) ||
+        !resolveFunction(library, "curl_easy_cleanup", curl.easyCleanup) ||
+        !resolveFunction(library, "curl_easy_setopt", curl.easySetopt) ||
+        !resolveFunction(library, "curl_easy_perform", curl.easyPerform) ||
+        !resolveFunction(library, "curl_easy_getinfo", curl.easyGetinfo) ||
+        !resolveFunction(library, "curl_easy_header", curl.easyHeader)) {
         qWarning("libcurl cannot be used: %s", qUtf8Printable(library.errorString()));
         return std::nullopt;
     }
@@ -41,6 +36,6 @@ std::optional<CurlLibrary> load()
 const CurlLibrary *CurlLibrary::instance()
 {
     // Thread-safe once: sessions start on the passes' threads.
-    static const std::optional<CurlLibrary> library = load();
+    static const std::optional<CurlLibrary> library = loadCurl();
     return library ? &*library : nullptr;
 }

@@ -1,6 +1,6 @@
 #include "assets/Sha256.h"
 
-#include <openssl/evp.h>
+#include "assets/OpenSslLibrary.h"
 
 #include <new>
 
@@ -8,38 +8,39 @@ namespace {
 
 // Fetched once: looking the algorithm up by name on every initialisation costs more than hashing a
 // small file.
-const EVP_MD *sha256Algorithm()
+const EVP_MD *sha256Algorithm(const OpenSslLibrary &openSsl)
 {
-    static EVP_MD *algorithm = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    static EVP_MD *algorithm = openSsl.mdFetch(nullptr, "SHA256", nullptr);
     return algorithm;
 }
 
 } // namespace
 
-Sha256::Sha256() : m_context(EVP_MD_CTX_new())
+Sha256::Sha256() : m_openSsl(OpenSslLibrary::instance()), m_context(m_openSsl.mdContextNew())
 {
-    if (!m_context || sha256Algorithm() == nullptr || EVP_DigestInit_ex(m_context, sha256Algorithm(), nullptr) != 1) {
-        EVP_MD_CTX_free(m_context);
+    const EVP_MD *algorithm = sha256Algorithm(m_openSsl);
+    if (!m_context || algorithm == nullptr || m_openSsl.digestInit(m_context, algorithm, nullptr) != 1) {
+        m_openSsl.mdContextFree(m_context);
         throw std::bad_alloc();
     }
 }
 
 Sha256::~Sha256()
 {
-    EVP_MD_CTX_free(m_context);
+    m_openSsl.mdContextFree(m_context);
 }
 
 void Sha256::update(const char *data, qsizetype size)
 {
     // Cannot fail on an initialised SHA-256 context.
-    EVP_DigestUpdate(m_context, data, size_t(size));
+    m_openSsl.digestUpdate(m_context, data, size_t(size));
 }
 
 QByteArray Sha256::finalHex()
 {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    EVP_DigestFinal_ex(m_context, digest, &length);
+    m_openSsl.digestFinal(m_context, digest, &length);
     return QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex();
 }
 

@@ -4,9 +4,10 @@
 #include <QByteArrayView>
 
 struct evp_md_ctx_st;
+struct OpenSslLibrary;
 
-// An incremental SHA-256 digest. This is the only place that sees OpenSSL: its EVP interface uses the
-// processor's SHA extensions, roughly ten times the speed of QCryptographicHash.
+// An incremental SHA-256 digest, by OpenSSL: its EVP interface uses the processor's SHA extensions, roughly ten
+// times the speed of QCryptographicHash. Throws std::runtime_error when OpenSSL cannot be loaded.
 class Sha256
 {
 public:
@@ -23,5 +24,6 @@ public:
     static QByteArray hexDigest(QByteArrayView data);
 
 private:
+    const OpenSslLibrary &m_openSsl;
     evp_md_ctx_st *m_context;
 };

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSslCertificate>
 
+struct OpenSslLibrary;
 struct x509_store_st;
 
 // The trusted roots of a download session, parsed once into OpenSSL's own store. libcurl hands each new TLS
@@ -23,5 +24,6 @@ public:
     void installInto(void *sslContext) const;
 
 private:
+    const OpenSslLibrary &m_openSsl;
     x509_store_st *m_store;
 };

@@ -200,8 +200,8 @@ private slots:
                                                               u'-' +
                                                               releaseSetting(QStringLiteral("MORVANE_BUILD_NUMBER")));
         QCOMPARE(controlField(QStringLiteral("Homepage")), releaseSetting(QStringLiteral("MORVANE_ORIGIN")));
-        // Computed from the binaries: shared library packages with the versions their symbols need; and libcurl,
-        // which the launcher loads when it first downloads.
+        // Computed from the binaries: shared library packages with the versions their symbols need; and libcurl
+        // and OpenSSL, which the launcher loads when it first synchronises.
         const QStringList depends = controlField(QStringLiteral("Depends")).split(QStringLiteral(", "));
         for (const QString &library :
              {QStringLiteral("libc6"), QStringLiteral("libqt6core6"), QStringLiteral("libqt6widgets6"),

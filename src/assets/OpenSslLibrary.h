@@ -1,0 +1,29 @@
+#pragma once
+
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+// The OpenSSL functions of the digests and of the download sessions' trusted roots, from libcrypto and libssl
+// loaded at their first use. Linked in, the two were loaded at every start of the launcher, before its window
+// could appear (some 4 ms), although only a synchronisation pass uses them.
+struct OpenSslLibrary
+{
+    decltype(&::EVP_MD_fetch) mdFetch = nullptr;
+    decltype(&::EVP_MD_CTX_new) mdContextNew = nullptr;
+    decltype(&::EVP_MD_CTX_free) mdContextFree = nullptr;
+    decltype(&::EVP_DigestInit_ex) digestInit = nullptr;
+    decltype(&::EVP_DigestUpdate) digestUpdate = nullptr;
+    decltype(&::EVP_DigestFinal_ex) digestFinal = nullptr;
+    decltype(&::X509_STORE_new) storeNew = nullptr;
+    decltype(&::X509_STORE_free) storeFree = nullptr;
+    decltype(&::X509_STORE_set_flags) storeSetFlags = nullptr;
+    decltype(&::X509_STORE_add_cert) storeAddCertificate = nullptr;
+    decltype(&::d2i_X509) certificateFromDer = nullptr;
+    decltype(&::X509_free) certificateFree = nullptr;
+    decltype(&::SSL_CTX_set1_cert_store) contextSetStore = nullptr;
+
+    // Loaded once for the process; throws std::runtime_error naming the reason when a library or one of its
+    // functions is missing (an installation without the package's dependencies).
+    static const OpenSslLibrary &instance();
+};
