@@ -13,13 +13,13 @@
 #include "ui/LauncherColors.h"
 #include "ui/LauncherControls.h"
 #include "ui/LauncherHeader.h"
+#include "ui/PngImage.h"
 #include "ui/SegmentedControl.h"
 #include "ui/StatusLabel.h"
 #include "ui/UiTexts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -34,12 +34,7 @@ constexpr int statusHeight = 40;
 
 QImage readLogo(const QString &bundleRoot)
 {
-    // Read as the PNG it is: left to guess, Qt loads every image-format plugin installed to ask each of them
-    // first, which cost the window's first appearance a visible part of its start.
-    QImageReader reader(BundleLocation::resourcesDirectory(bundleRoot) + QStringLiteral("/morvane-logo.png"),
-                        QByteArrayLiteral("png"));
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    return PngImage::read(BundleLocation::resourcesDirectory(bundleRoot) + QStringLiteral("/morvane-logo.png"));
 }
 
 QFrame *divider(QWidget *parent)
