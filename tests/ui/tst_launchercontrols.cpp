@@ -1,10 +1,12 @@
-// The shared building blocks of the window: segmented control, primary button style, labelled field, footer.
+// The shared building blocks of the window: segmented control, primary button style, labelled field, footer, and
+// the reading of its pictures.
 #include "ui/FooterLink.h"
 #include "ui/LabelledField.h"
 #include "ui/LauncherAppearance.h"
 #include "ui/LauncherColors.h"
 #include "ui/LauncherControls.h"
 #include "ui/LauncherFooter.h"
+#include "ui/PngImage.h"
 #include "ui/SegmentedControl.h"
 
 #include <QDesktopServices>
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -69,6 +72,44 @@ private slots:
         QCOMPARE(QFontInfo(headline).family(), QStringLiteral("Inter"));
         QCOMPARE(QFontInfo(headline).pixelSize(), 13);
         QCOMPARE(headline.weight(), QFont::DemiBold);
+    }
+
+    // Every kind of PNG Qt writes decodes to the pixels Qt's own reader gives, translucent ones included.
+    void pngImageReadsWhatQtReads_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::newRow("translucent") << QImage::Format_ARGB32;
+        QTest::newRow("opaque") << QImage::Format_RGB32;
+        QTest::newRow("palette") << QImage::Format_Indexed8;
+        QTest::newRow("grey") << QImage::Format_Grayscale8;
+    }
+
+    void pngImageReadsWhatQtReads()
+    {
+        QFETCH(QImage::Format, format);
+        QImage drawn(37, 11, QImage::Format_ARGB32);
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x)
+                drawn.setPixelColor(x, y, QColor(x * 7, y * 23, (x * y) % 256, 255 - x * 5));
+        }
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("picture.png"));
+        QVERIFY(drawn.convertToFormat(format).save(path, "PNG"));
+
+        const QImage read = PngImage::read(path);
+        QCOMPARE(read.format(), QImage::Format_ARGB32);
+        QCOMPARE(read, QImage(path).convertToFormat(QImage::Format_ARGB32));
+    }
+
+    void pngImageIsNullForWhatIsNoPicture()
+    {
+        const QTemporaryDir dir;
+        QFile text(dir.filePath(QStringLiteral("notes.png")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a picture\n");
+        text.close();
+        QVERIFY(PngImage::read(text.fileName()).isNull());
+        QVERIFY(PngImage::read(dir.filePath(QStringLiteral("missing.png"))).isNull());
     }
 
     void segmentedControlSignalsOnlyThePlayersChange()
