@@ -15,6 +15,7 @@
 #include <QSslConfiguration>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <cerrno>
 #include <exception>
 #include <unistd.h>
@@ -115,6 +116,10 @@ struct Transfer
     // Why a callback ended the transfer; it wins over libcurl's own result.
     std::exception_ptr failure;
     CURLcode result = CURLE_OK;
+    // Handed from this coroutine's thread to the transfer thread and back with a release and an acquire of its own:
+    // the pool and the finished future order the two threads already, but inside Qt, where ThreadSanitizer cannot
+    // see it.
+    std::atomic<bool> onTransferThread = false;
 
     bool flush()
     {
@@ -281,11 +286,15 @@ QCoro::Task<void> DownloadSession::fetch(QUrl url, int descriptor, QString fileN
     library.easySetopt(curl, CURLOPT_XFERINFODATA, &transfer);
 
     // The transfer blocks, on the session's own thread; this coroutine waits without blocking its thread.
+    transfer.onTransferThread.store(true, std::memory_order_release);
     co_await QtConcurrent::run(&m_transferThread, [&transfer] {
+        transfer.onTransferThread.load(std::memory_order_acquire);
         transfer.result = transfer.library->easyPerform(transfer.curl);
         if (transfer.result == CURLE_OK && !transfer.failure)
             transfer.flush();
+        transfer.onTransferThread.store(false, std::memory_order_release);
     });
+    transfer.onTransferThread.load(std::memory_order_acquire);
 
     if (transfer.failure)
         std::rethrow_exception(transfer.failure);
