@@ -18,7 +18,8 @@ OpenSslLibrary loadOpenSsl()
     QLibrary crypto(QStringLiteral("crypto"), 3);
     QLibrary ssl(QStringLiteral("ssl"), 3);
     OpenSslLibrary library;
-    resolve(crypto, "EVP_MD_fetch", library.mdFetch);
+    decltype(&::EVP_MD_fetch) mdFetch = nullptr;
+    resolve(crypto, "EVP_MD_fetch", mdFetch);
     resolve(crypto, "EVP_MD_CTX_new", library.mdContextNew);
     resolve(crypto, "EVP_MD_CTX_free", library.mdContextFree);
     resolve(crypto, "EVP_DigestInit_ex", library.digestInit);
@@ -31,6 +32,9 @@ OpenSslLibrary loadOpenSsl()
     resolve(crypto, "d2i_X509", library.certificateFromDer);
     resolve(crypto, "X509_free", library.certificateFree);
     resolve(ssl, "SSL_CTX_set1_cert_store", library.contextSetStore);
+    library.sha256 = mdFetch(nullptr, "SHA256", nullptr);
+    if (!library.sha256)
+        throw std::runtime_error("OpenSSL offers no SHA-256");
     return library;
 }
 

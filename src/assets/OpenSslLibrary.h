@@ -9,7 +9,8 @@
 // could appear (some 4 ms), although only a synchronisation pass uses them.
 struct OpenSslLibrary
 {
-    decltype(&::EVP_MD_fetch) mdFetch = nullptr;
+    // SHA-256, fetched once with the library: looking an algorithm up by name costs more than hashing a small file.
+    const EVP_MD *sha256 = nullptr;
     decltype(&::EVP_MD_CTX_new) mdContextNew = nullptr;
     decltype(&::EVP_MD_CTX_free) mdContextFree = nullptr;
     decltype(&::EVP_DigestInit_ex) digestInit = nullptr;

@@ -4,22 +4,9 @@
 
 #include <new>
 
-namespace {
-
-// Fetched once: looking the algorithm up by name on every initialisation costs more than hashing a
-// small file.
-const EVP_MD *sha256Algorithm(const OpenSslLibrary &openSsl)
-{
-    static EVP_MD *algorithm = openSsl.mdFetch(nullptr, "SHA256", nullptr);
-    return algorithm;
-}
-
-} // namespace
-
 Sha256::Sha256() : m_openSsl(OpenSslLibrary::instance()), m_context(m_openSsl.mdContextNew())
 {
-    const EVP_MD *algorithm = sha256Algorithm(m_openSsl);
-    if (!m_context || algorithm == nullptr || m_openSsl.digestInit(m_context, algorithm, nullptr) != 1) {
+    if (!m_context || m_openSsl.digestInit(m_context, m_openSsl.sha256, nullptr) != 1) {
         m_openSsl.mdContextFree(m_context);
         throw std::bad_alloc();
     }
