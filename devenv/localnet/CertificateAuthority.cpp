@@ -84,7 +84,8 @@ void addExtension(X509 *certificate, X509 *issuer, int nid, const char *value)
     X509_EXTENSION_free(extension);
 }
 
-Certificate newCertificate(EVP_PKEY *key, const char *commonName, long validDays)
+// Valid from an hour ago (slack for clocks that run a little behind) for validDays; an expired one ended a day ago.
+Certificate newCertificate(EVP_PKEY *key, const char *commonName, long validDays, bool expired = false)
 {
     Certificate certificate(X509_new(), &X509_free);
     X509_set_version(certificate.get(), 2);
@@ -94,9 +95,10 @@ Certificate newCertificate(EVP_PKEY *key, const char *commonName, long validDays
     BIGNUM *number = BN_bin2bn(serial, sizeof serial, nullptr);
     BN_to_ASN1_INTEGER(number, X509_get_serialNumber(certificate.get()));
     BN_free(number);
-    // An hour of slack for clocks that run a little behind.
-    X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(certificate.get()), validDays * 24 * 3600);
+    constexpr long day = 24 * 3600;
+    const long notBefore = expired ? -(validDays + 1) * day : -3600;
+    X509_gmtime_adj(X509_getm_notBefore(certificate.get()), notBefore);
+    X509_gmtime_adj(X509_getm_notAfter(certificate.get()), expired ? -day : validDays * day);
     X509_set_pubkey(certificate.get(), key);
     X509_NAME *name = X509_get_subject_name(certificate.get());
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Morvane Development"),
@@ -155,14 +157,14 @@ CertificateAuthority CertificateAuthority::loadOrCreate(const QString &directory
 }
 
 void CertificateAuthority::issueServerCertificate(const QStringList &hosts, const QString &certificatePath,
-                                                  const QString &keyPath) const
+                                                  const QString &keyPath, Validity validity) const
 {
     check(!hosts.isEmpty(), "no host names");
     const Key caKey = readKey(m_keyPem);
     const Certificate caCertificate = readCertificate(m_certificatePem);
     Key key = newKey();
     const QByteArray commonName = hosts.first().toLatin1();
-    Certificate certificate = newCertificate(key.get(), commonName.constData(), 365);
+    Certificate certificate = newCertificate(key.get(), commonName.constData(), 365, validity == Validity::Expired);
     X509_set_issuer_name(certificate.get(), X509_get_subject_name(caCertificate.get()));
     QStringList names;
     for (const QString &host : hosts)

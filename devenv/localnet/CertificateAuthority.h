@@ -14,8 +14,12 @@ public:
     // keeps two platforms started at once on the same folder from creating two different authorities.
     static CertificateAuthority loadOrCreate(const QString &directory);
 
+    // Current: valid for a year from now. Expired: for tests of clients that must refuse it.
+    enum class Validity { Current, Expired };
+
     // Issues a new TLS server certificate for `hosts` and writes it (PEM) and its key (PEM, owner-only).
-    void issueServerCertificate(const QStringList &hosts, const QString &certificatePath, const QString &keyPath) const;
+    void issueServerCertificate(const QStringList &hosts, const QString &certificatePath, const QString &keyPath,
+                                Validity validity = Validity::Current) const;
 
     QString certificatePath() const { return m_certificatePath; }
 

@@ -69,7 +69,7 @@ int copyThroughBuffer(int from, int to)
 
 } // namespace
 
-void FileCopy::copy(const QString &source, const QString &destination)
+void FileCopy::copy(const QString &source, const QString &destination, Means means)
 {
     const auto fail = [&source](int error) { return FileSystemError(FileSystemError::Operation::Copy, source, error); };
 
@@ -89,7 +89,9 @@ void FileCopy::copy(const QString &source, const QString &destination)
         throw fail(errno);
 
     int error = 0;
-    if (::ioctl(to.get(), FICLONE, from.get()) != 0) {
+    if (means == Means::Buffer) {
+        error = copyThroughBuffer(from.get(), to.get());
+    } else if (::ioctl(to.get(), FICLONE, from.get()) != 0) {
         if (!notOffered(errno)) {
             error = errno;
         } else if (!copyInKernel(from.get(), to.get(), attributes.st_size, error) && notOffered(error)) {

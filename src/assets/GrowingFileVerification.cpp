@@ -18,6 +18,7 @@ struct GrowingFileVerification::Progress
     std::condition_variable changed;
     qint64 size = 0;
     Writer writer = Writer::Writing;
+    bool readerWaiting = false;
 };
 
 // Reads no further than the writer has written: it waits until the bytes it asks for are written or the writer
@@ -38,8 +39,12 @@ public:
             std::unique_lock lock(m_progress->mutex);
             // Wakes when all the bytes asked for are there (a chunk's worth, as the verification asks for the rest of
             // a chunk), not at every write.
-            m_progress->changed.wait(
-                lock, [&] { return m_progress->size - m_offset >= size || m_progress->writer != Writer::Writing; });
+            const auto ready = [&] {
+                return m_progress->size - m_offset >= size || m_progress->writer != Writer::Writing;
+            };
+            m_progress->readerWaiting = !ready();
+            m_progress->changed.wait(lock, ready);
+            m_progress->readerWaiting = false;
             if (m_progress->writer == Writer::Abandoned)
                 return 0;
         }
@@ -121,6 +126,12 @@ void GrowingFileVerification::grown(qint64 size)
         m_progress->size = size;
     }
     m_progress->changed.notify_all();
+}
+
+bool GrowingFileVerification::waitingForWriter() const
+{
+    std::lock_guard lock(m_progress->mutex);
+    return m_progress->readerWaiting;
 }
 
 QCoro::Task<bool> GrowingFileVerification::finish()

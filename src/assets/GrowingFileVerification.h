@@ -27,6 +27,10 @@ public:
     // The writer has brought the file to size bytes; any thread.
     void grown(qint64 size);
 
+    // Whether the verification has read all that was announced and waits for the writer; any thread. Lets an
+    // observer know that every further byte it writes is still to be read.
+    bool waitingForWriter() const;
+
     // The writer is done. The answer of matches for the file as it now stands; throws FileSystemError when the
     // file could not be opened or read. A chunk that differs ends the reading early, whatever is written later.
     QCoro::Task<bool> finish();

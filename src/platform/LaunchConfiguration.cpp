@@ -53,11 +53,17 @@ std::optional<QJsonObject> macroSync(const QJsonObject &configuration, const Pla
 std::optional<QString> sessionCookies(const QList<QNetworkCookie> &cookies)
 {
     QStringList kept;
+    int sessions = 0;
     for (const QNetworkCookie &cookie : cookies) {
-        if (cookie.name() == "__Host-gp_session" || cookie.name() == "__Host-gp_game")
+        const bool session = cookie.name() == "__Host-gp_session";
+        if (session || cookie.name() == "__Host-gp_game") {
             kept.append(QString::fromUtf8(cookie.name() + '=' + cookie.value()));
+            sessions += session ? 1 : 0;
+        }
     }
-    if (kept.size() != 2)
+    // Two session cookies (a second one stored under another path) would leave the client without its game
+    // cookie: the game needs one of each.
+    if (kept.size() != 2 || sessions != 1)
         return std::nullopt;
     return kept.join(QStringLiteral("; "));
 }

@@ -45,7 +45,8 @@ std::optional<DesktopConnection> desktopConnection(const QJsonObject &configurat
 std::optional<QJsonObject> macroSync(const QJsonObject &configuration, const PlatformAccount &account,
                                      const QString &csrf);
 
-// The "cookie" value: the two platform session cookies in the store's order, or nothing unless exactly two.
+// The "cookie" value: the two platform session cookies in the store's order, or nothing unless exactly one web
+// session cookie and one game cookie are stored.
 std::optional<QString> sessionCookies(const QList<QNetworkCookie> &cookies);
 
 // The launch configuration as compact JSON; "macroSync" only when the configuration offers a usable one.

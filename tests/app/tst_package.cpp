@@ -255,6 +255,18 @@ private slots:
                  QStringLiteral("{\"isDevelopment\":false,\"origin\":\"%1\"}\n").arg(origin));
     }
 
+    // A player build trusts the system's authorities only: no extra file of roots is named in its settings or
+    // compiled into the launcher (a development build names the development platform's authority).
+    void trustsNoExtraAuthority()
+    {
+        QFile cache(releaseBuild + QStringLiteral("/CMakeCache.txt"));
+        QVERIFY(cache.open(QIODevice::ReadOnly | QIODevice::Text));
+        QVERIFY(cache.readAll().contains("\nMORVANE_EXTRA_CA_FILE:STRING=\n"));
+        QFile launcher(unpacked + u'/' + executablePath);
+        QVERIFY(launcher.open(QIODevice::ReadOnly));
+        QVERIFY(!launcher.readAll().contains("devstate/ca.pem"));
+    }
+
     // Started through the command's link, the launcher still finds its bundle: the rendering probe loads the
     // bundle's logo and icon.
     void commandFindsTheBundleThroughItsLink()

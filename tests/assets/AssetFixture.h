@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
 
 // Small helpers shared by the download and synchronisation tests: file contents, the manifest entries that
 // describe them (digests from Qt's own SHA-256, independent of the code under test), and a content host that
@@ -18,7 +20,7 @@ namespace AssetFixture {
 
 constexpr qint64 mib = 1048576;
 
-inline QByteArray content(qint64 size, char seed)
+inline QByteArray content(qint64 size, char seed = 0)
 {
     QByteArray bytes(size, Qt::Uninitialized);
     for (qint64 i = 0; i < size; ++i)
@@ -48,10 +50,45 @@ inline DesktopAsset describe(const QString &path, const QByteArray &bytes, bool 
                         bytes.size(), chunks, required, digest(bytes));
 }
 
+// The entry of a file "f.mul", for tests of the verification of one file: with or without chunk digests, with or
+// without the whole-file digest.
+inline DesktopAsset describe(const QByteArray &bytes, bool required, bool withSha256)
+{
+    DesktopAsset asset = describe(QStringLiteral("f.mul"), bytes, required);
+    if (!withSha256)
+        asset.sha256.reset();
+    return asset;
+}
+
 inline DesktopAssetManifest manifestOf(QList<DesktopAsset> entries)
 {
     return DesktopAssetManifest(QStringLiteral("tr"), QStringLiteral("1"), QStringLiteral("native-controls"), mib,
                                 std::move(entries));
+}
+
+// An entry as the platform's manifest document writes it; "sha256" only when the entry has one.
+inline QJsonObject entryJson(const DesktopAsset &asset)
+{
+    QJsonObject entry{{"path", asset.path},
+                      {"url", asset.url},
+                      {"length", asset.length},
+                      {"chunkHashes", QJsonArray::fromStringList(asset.chunkHashes)},
+                      {"required", asset.required}};
+    if (asset.sha256)
+        entry.insert(QLatin1String("sha256"), *asset.sha256);
+    return entry;
+}
+
+inline QJsonObject manifestJson(const DesktopAssetManifest &manifest)
+{
+    QJsonArray entries;
+    for (const DesktopAsset &asset : manifest.fs)
+        entries.append(entryJson(asset));
+    return {{"locale", manifest.locale},
+            {"localeVersion", manifest.localeVersion},
+            {"uiMode", manifest.uiMode},
+            {"chunkSize", manifest.chunkSize},
+            {"fs", entries}};
 }
 
 // The content host answers every object of the set with its bytes.

@@ -9,6 +9,7 @@
 // would, while the pass goes on and soon waits for its next progress call, which the ended event loop never
 // makes. main then stops and joins the passes as the launcher does, prints "threads " and the number of threads
 // the process still has, and returns.
+#include "ThreadCount.h"
 #include "assets/DesktopAssetDownloader.h"
 #include "assets/DesktopAssetManifest.h"
 #include "support/LauncherError.h"
@@ -25,18 +26,6 @@
 #include <cstdio>
 
 namespace {
-
-// The threads of the process, without the one ThreadSanitizer starts for itself at the first thread created.
-int threadCount()
-{
-#ifdef __SANITIZE_THREAD__
-    const int sanitizerThreads = 1;
-#else
-    const int sanitizerThreads = 0;
-#endif
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()) -
-           sanitizerThreads;
-}
 
 QCoro::Task<void> run(DesktopAssetManifest manifest, QString directory, QStringList sources, bool quitDuringPass)
 {

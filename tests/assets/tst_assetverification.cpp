@@ -1,9 +1,9 @@
+#include "AssetFixture.h"
 #include "assets/AssetContent.h"
 #include "assets/AssetReader.h"
 #include "assets/DesktopAssetDownloader.h"
 #include "support/FileSystemError.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,41 +14,9 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace AssetFixture;
+
 namespace {
-
-constexpr qint64 mib = 1048576;
-
-QByteArray content(qint64 size, char seed = 0)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        bytes[i] = char((i * 131 + (i >> 12) + seed) & 0xff);
-    return bytes;
-}
-
-// Expected digests come from Qt's own SHA-256, independent of the implementation under test.
-QString digest(QByteArrayView bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
-
-DesktopAsset describe(const QByteArray &bytes, bool required, bool withSha256)
-{
-    QStringList chunks;
-    if (required) {
-        for (qint64 offset = 0; offset < bytes.size(); offset += mib)
-            chunks.append(digest(QByteArrayView(bytes).sliced(offset, std::min(mib, bytes.size() - offset))));
-    }
-    return DesktopAsset(QStringLiteral("f.mul"), QStringLiteral("https://cdn.morvane.test/objects/f"), bytes.size(),
-                        chunks, required, withSha256 ? std::make_optional(digest(bytes)) : std::nullopt);
-}
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 int openDescriptors()
 {
@@ -174,7 +142,7 @@ void TestAssetVerification::answers()
     QFETCH(DesktopAsset, asset);
     QFETCH(bool, expected);
     const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
-    write(path, onDisk);
+    QVERIFY(write(path, onDisk));
     const int descriptors = openDescriptors();
     QCOMPARE(DesktopAssetDownloader::matches(path, asset, mib), expected);
     QCOMPARE(openDescriptors(), descriptors);
@@ -186,7 +154,7 @@ void TestAssetVerification::symbolicLinkIsNotFollowed()
     const DesktopAsset asset = describe(bytes, true, true);
     const QString target = m_dir.filePath(QStringLiteral("target.mul"));
     const QString link = m_dir.filePath(QStringLiteral("link.mul"));
-    write(target, bytes);
+    QVERIFY(write(target, bytes));
     QVERIFY(QFile::link(target, link));
     QVERIFY(DesktopAssetDownloader::matches(target, asset, mib));
     QVERIFY(!DesktopAssetDownloader::matches(link, asset, mib));
@@ -204,8 +172,8 @@ void TestAssetVerification::linkSwappedInAfterTheCheckIsNotFollowed()
     const QByteArray staged = QFile::encodeName(m_dir.filePath(QStringLiteral("swap-staged")));
     const QString location = m_dir.filePath(QStringLiteral("swap.mul"));
     const QByteArray name = QFile::encodeName(location);
-    write(QFile::decodeName(target), bytes);
-    write(QFile::decodeName(decoy), content(4096, 7));
+    QVERIFY(write(QFile::decodeName(target), bytes));
+    QVERIFY(write(QFile::decodeName(decoy), content(4096, 7)));
 
     std::atomic<bool> done = false;
     std::atomic<int> flips = 0;

@@ -5,7 +5,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <utility>
+
 using namespace AssetFixture;
+
+Q_DECLARE_METATYPE(FileCopy::Means)
 
 class TestFileCopy : public QObject
 {
@@ -27,33 +31,59 @@ class TestFileCopy : public QObject
     }
 
 private slots:
+    void copiesEveryByte_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<FileCopy::Means>("means");
+        for (const auto &[means, name] :
+             {std::pair(FileCopy::Means::Fastest, "fastest"), std::pair(FileCopy::Means::Buffer, "buffer")}) {
+            QTest::addRow("%s, 5 MiB and 3 bytes", name) << qint64(5 * mib + 3) << means;
+            QTest::addRow("%s, empty", name) << qint64(0) << means;
+        }
+    }
+
     void copiesEveryByte()
     {
-        const QByteArray bytes = content(5 * mib + 3, 7);
-        QVERIFY(write(at("source"), bytes));
-        FileCopy::copy(at("source"), at("copy"));
-        QCOMPARE(read(at("copy")), bytes);
-        QCOMPARE(read(at("source")), bytes);
+        QFETCH(qint64, size);
+        QFETCH(FileCopy::Means, means);
+        const QByteArray bytes = content(size, 7);
+        const QString source = at(QStringLiteral("source ") + QTest::currentDataTag());
+        const QString copy = at(QStringLiteral("copy ") + QTest::currentDataTag());
+        QVERIFY(write(source, bytes));
+        FileCopy::copy(source, copy, means);
+        QVERIFY(QFileInfo(copy).isFile());
+        QCOMPARE(read(copy), bytes);
+        QCOMPARE(read(source), bytes);
+    }
 
-        QVERIFY(write(at("empty"), {}));
-        FileCopy::copy(at("empty"), at("empty copy"));
-        QVERIFY(QFileInfo(at("empty copy")).isFile());
-        QCOMPARE(QFileInfo(at("empty copy")).size(), 0);
+    void refusesWhatItMustNotCopy_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QByteArray>("destinationBefore"); // what the destination holds before and after
+        QTest::newRow("symbolic link") << "link"
+                                       << "from link" << QByteArray();
+        QTest::newRow("folder") << "folder"
+                                << "from folder" << QByteArray();
+        QTest::newRow("missing source") << "missing"
+                                        << "from missing" << QByteArray();
+        QTest::newRow("destination taken") << "real"
+                                           << "taken" << QByteArray("taken");
     }
 
     void refusesWhatItMustNotCopy()
     {
+        QFETCH(QString, source);
+        QFETCH(QString, destination);
+        QFETCH(QByteArray, destinationBefore);
         QVERIFY(write(at("real"), "real"));
-        QVERIFY(QFile::link(at("real"), at("link")));
+        QVERIFY(QFileInfo::exists(at("link")) || QFile::link(at("real"), at("link")));
         QVERIFY(QDir().mkpath(at("folder")));
         QVERIFY(write(at("taken"), "taken"));
 
-        QVERIFY(refused(at("link"), at("from link"), {}));
-        QVERIFY(!QFileInfo::exists(at("from link")));
-        QVERIFY(refused(at("folder"), at("from folder"), {}));
-        QVERIFY(!QFileInfo::exists(at("from folder")));
-        QVERIFY(refused(at("missing"), at("from missing"), {}));
-        QVERIFY(refused(at("real"), at("taken"), "taken"));
+        QVERIFY(refused(at(source), at(destination), destinationBefore));
+        QCOMPARE(QFileInfo::exists(at(destination)), !destinationBefore.isEmpty());
+        QCOMPARE(read(at("real")), QByteArray("real"));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "AssetFixture.h"
 #include "TaskRunner.h"
+#include "ThreadCount.h"
 #include "assets/GrowingFileVerification.h"
 #include "support/FileSystemError.h"
 
@@ -17,15 +18,8 @@
 namespace {
 
 using AssetFixture::content;
+using AssetFixture::describe;
 using AssetFixture::mib;
-
-DesktopAsset describe(const QByteArray &bytes, bool required, bool withSha256)
-{
-    DesktopAsset asset = AssetFixture::describe(QStringLiteral("f.mul"), bytes, required);
-    if (!withSha256)
-        asset.sha256.reset();
-    return asset;
-}
 
 // Writes bytes into a new file at path in pieces from a thread of its own, announcing each size as a download
 // does, with short pauses so that the verification catches up with the writer and waits for it.
@@ -44,11 +38,6 @@ std::thread writeInPieces(GrowingFileVerification &verification, QString path, Q
         }
         ::close(descriptor);
     });
-}
-
-int threadCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 } // namespace
@@ -128,8 +117,8 @@ void TestGrowingFileVerification::readsNothingBeyondTheAnnouncedSize()
     // Announced: the first chunk and five bytes of the second, so that the verification is inside a chunk whose
     // rest is already on disk.
     verification.grown(mib + 5);
-    // Time for the verification to hash the first chunk and to wait at the announced end.
-    QTest::qWait(200);
+    // The verification has hashed the first chunk and waits at the announced end, before the changed byte.
+    QTRY_VERIFY_WITH_TIMEOUT(verification.waitingForWriter(), 20000);
     QVERIFY(file.seek(mib + 10));
     QCOMPARE(file.write(bytes.mid(mib + 10, 1)), 1);
     verification.grown(2 * mib);

@@ -2,6 +2,7 @@
 #include "TaskRunner.h"
 #include "TestCertificateAuthority.h"
 #include "TestNetworkCase.h"
+#include "UntrustworthyCertificates.h"
 #include "assets/DesktopAssetDownloader.h"
 #include "support/FileSystemError.h"
 #include "support/NetworkError.h"
@@ -256,7 +257,8 @@ private slots:
             QVERIFY2(outcome.succeeded(), qPrintable(QString::number(i)));
             QCOMPARE(AssetFixture::read(destination()), QByteArray("test"));
             QVERIFY(QFile::remove(destination()));
-            QTest::qWait(50); // the close reaches the client while the connection is idle
+            // The server has closed its end: the client's connection is idle and closed under it.
+            QTRY_COMPARE(cdn().openConnections(), 0);
         }
         QCOMPARE(cdn().requests().size(), 3);
     }
@@ -289,6 +291,26 @@ private slots:
         cdn().setScript([](const RecordedRequest &) { return respond(200, "test"); });
         const auto outcome = fetch(4);
         QVERIFY(outcome.errorAs<NetworkError>());
+        QCOMPARE(outcome.errorAs<NetworkError>()->kind(), Kind::SecureConnectionFailed);
+        QVERIFY(cdn().requests().isEmpty());
+        QVERIFY(!QFileInfo::exists(destination()));
+    }
+
+    // A content host whose certificate does not prove its name is refused before any request reaches it.
+    void untrustworthyCertificateIsRefused_data() { UntrustworthyCertificates::addRows(); }
+
+    void untrustworthyCertificateIsRefused()
+    {
+        QFETCH(UntrustworthyCertificates::Fault, fault);
+        const auto identity = UntrustworthyCertificates::make(fault, network().authority(), contentHost);
+        QVERIFY(!identity.certificate.isNull() && !identity.key.isNull());
+        cdn().setCertificate(identity.certificate, identity.key);
+        const auto restore = qScopeGuard([this] {
+            cdn().setCertificate(network().authority().serverCertificate(), network().authority().serverKey());
+        });
+
+        cdn().setScript([](const RecordedRequest &) { return respond(200, "test"); });
+        const auto outcome = fetch(4);
         QCOMPARE(outcome.errorAs<NetworkError>()->kind(), Kind::SecureConnectionFailed);
         QVERIFY(cdn().requests().isEmpty());
         QVERIFY(!QFileInfo::exists(destination()));

@@ -18,28 +18,6 @@
 
 using namespace AssetFixture;
 
-namespace {
-
-QJsonObject toJson(const DesktopAssetManifest &manifest)
-{
-    QJsonArray entries;
-    for (const DesktopAsset &asset : manifest.fs) {
-        entries.append(QJsonObject{{"path", asset.path},
-                                   {"url", asset.url},
-                                   {"length", asset.length},
-                                   {"chunkHashes", QJsonArray::fromStringList(asset.chunkHashes)},
-                                   {"required", asset.required},
-                                   {"sha256", asset.sha256 ? QJsonValue(*asset.sha256) : QJsonValue()}});
-    }
-    return {{"locale", manifest.locale},
-            {"localeVersion", manifest.localeVersion},
-            {"uiMode", manifest.uiMode},
-            {"chunkSize", manifest.chunkSize},
-            {"fs", entries}};
-}
-
-} // namespace
-
 // A pass killed with SIGKILL at any moment leaves every final path holding its previous file or a complete,
 // verified new one, and a later pass finishes the work.
 class TestSynchronisationKill : public TestNetworkCase
@@ -68,7 +46,7 @@ class TestSynchronisationKill : public TestNetworkCase
     {
         const QString manifestFile = m_root->filePath(QStringLiteral("manifest.json"));
         QFile file(manifestFile);
-        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(toJson(manifest)).toJson()) < 0)
+        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(manifestJson(manifest)).toJson()) < 0)
             return false;
         file.close();
 
@@ -219,7 +197,7 @@ private slots:
             entries.append(
                 describe(i == 0 ? QStringLiteral("tiledata.mul") : QStringLiteral("empty%1.mul").arg(i), QByteArray()));
         const QString manifestFile = m_root->filePath(QStringLiteral("manifest.json"));
-        QVERIFY(write(manifestFile, QJsonDocument(toJson(manifestOf(entries))).toJson()));
+        QVERIFY(write(manifestFile, QJsonDocument(manifestJson(manifestOf(entries))).toJson()));
 
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -268,7 +246,7 @@ private slots:
         if (readOnly) // nothing to write for the first file: it is already in place
             QVERIFY(write(staging + QStringLiteral("/tr/tiledata.mul"), tileData));
         const QString manifestFile = m_root->filePath(QStringLiteral("manifest.json"));
-        QVERIFY(write(manifestFile, QJsonDocument(toJson(manifestOf(entries))).toJson()));
+        QVERIFY(write(manifestFile, QJsonDocument(manifestJson(manifestOf(entries))).toJson()));
         const QString data = m_root->filePath(QStringLiteral("data"));
         const QString result = m_root->filePath(QStringLiteral("result"));
         QVERIFY(QDir().mkpath(data) && QDir().mkpath(result));
@@ -304,6 +282,62 @@ private slots:
         QCOMPARE(read(result + QStringLiteral("/tr/tiledata.mul")), tileData);
         QCOMPARE(read(result + QStringLiteral("/tr/big.mul")), oldBig);
         QCOMPARE(temporaryFiles(result), QStringList());
+    }
+
+    void writeFailuresOnAnyMachine_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fileSizeLimit");
+        QTest::addColumn<QString>("failure");
+        // The temporary file beside it adds ".download-" and a UUID, past the 255 bytes a name may have.
+        QTest::newRow("name too long for its temporary file")
+            << QString(220, u'n') + QStringLiteral(".mul") << QStringLiteral("unlimited")
+            << SupportTexts::cannotCreateFile;
+        QTest::newRow("file size limit reached during a download")
+            << QStringLiteral("big.mul") << QString::number(mib) << SupportTexts::cannotWriteFile;
+    }
+
+    // The pass cannot create the file beside its target, or the system refuses a write in the middle of a
+    // download (a file size limit, its signal ignored): the pass ends with the file-system error naming the file,
+    // the file before it in place and no temporary file behind. Neither needs root, unlike a file system of its own.
+    void writeFailuresOnAnyMachine()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, fileSizeLimit);
+        QFETCH(QString, failure);
+        if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+            QSKIP("needs prlimit(1) to limit the size of the files the pass writes");
+
+        const QByteArray tileData = content(100 * 1024, 1);
+        const QByteArray big = content(2 * mib, 2);
+        serve(cdn(), {tileData, big});
+        const QString manifestFile = m_root->filePath(QStringLiteral("manifest.json"));
+        QVERIFY(write(manifestFile,
+                      QJsonDocument(manifestJson(manifestOf(
+                                        {describe(QStringLiteral("tiledata.mul"), tileData), describe(name, big)})))
+                          .toJson()));
+
+        QProcess process;
+        startsThroughTheProxy(process);
+        // An ignored signal stays ignored in the programs started after it.
+        process.start(QStringLiteral("sh"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("trap '' XFSZ; exec prlimit --fsize=\"$1\" \"$2\" \"$3\" \"$4\" \"$5\""),
+                       QStringLiteral("sh"), fileSizeLimit, QStringLiteral(MORVANE_ASSET_PASS_RUNNER), manifestFile,
+                       language("tr"), network().authority().authorityFile()});
+        QEventLoop loop;
+        connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(std::chrono::seconds(60), &loop, &QEventLoop::quit);
+        loop.exec();
+        QCOMPARE(process.state(), QProcess::NotRunning);
+        QCOMPARE(process.exitCode(), 1);
+
+        const QString target = language("tr") + QLatin1Char('/') + name;
+        const QString last = QString::fromUtf8(process.readAllStandardOutput().trimmed().split('\n').last());
+        QVERIFY2(last.startsWith(QStringLiteral("failed: ") + QString(failure).arg(target)), qPrintable(last));
+        QCOMPARE(read(language("tr") + QStringLiteral("/tiledata.mul")), tileData);
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(temporaryFiles(m_root->path()), QStringList());
     }
 
 private:

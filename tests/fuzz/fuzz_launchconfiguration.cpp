@@ -63,12 +63,15 @@ QJsonValue member(const QJsonObject &object, const char *key)
 void checkCookies(const QList<QNetworkCookie> &cookies)
 {
     QStringList named;
+    int sessions = 0;
     for (const QNetworkCookie &cookie : cookies) {
         if (cookie.name() == "__Host-gp_session" || cookie.name() == "__Host-gp_game")
             named.append(QString::fromUtf8(cookie.name() + '=' + cookie.value()));
+        if (cookie.name() == "__Host-gp_session")
+            ++sessions;
     }
     const std::optional<QString> kept = LaunchConfiguration::sessionCookies(cookies);
-    require(kept.has_value() == (named.size() == 2));
+    require(kept.has_value() == (named.size() == 2 && sessions == 1));
     if (kept)
         require(*kept == named.join(QStringLiteral("; ")));
 }

@@ -32,19 +32,49 @@ class TestModelFields : public QObject
     MemoryPreferences m_preferences;
 
 private slots:
-    void rawValues()
+    // Each value and the text that stands for it, both ways; a text of no value in any other spelling.
+    void authenticationModeRawValues_data()
     {
-        QCOMPARE(rawValue(AuthenticationMode::SignIn), QStringLiteral("signIn"));
-        QCOMPARE(rawValue(AuthenticationMode::Register), QStringLiteral("register"));
-        QCOMPARE(rawValue(SecurityTab::Password), QStringLiteral("password"));
-        QCOMPARE(rawValue(SecurityTab::MFA), QStringLiteral("mfa"));
-        QCOMPARE(authenticationModeFromRaw(QStringLiteral("register")), std::optional(AuthenticationMode::Register));
-        QCOMPARE(authenticationModeFromRaw(QStringLiteral("signIn")), std::optional(AuthenticationMode::SignIn));
-        QCOMPARE(securityTabFromRaw(QStringLiteral("mfa")), std::optional(SecurityTab::MFA));
-        QCOMPARE(securityTabFromRaw(QStringLiteral("password")), std::optional(SecurityTab::Password));
-        QVERIFY(!authenticationModeFromRaw(QStringLiteral("SignIn")));
-        QVERIFY(!securityTabFromRaw(QStringLiteral("MFA")));
-        QVERIFY(!securityTabFromRaw(QString()));
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<int>("mode"); // -1: no mode
+        QTest::newRow("signIn") << "signIn" << int(AuthenticationMode::SignIn);
+        QTest::newRow("register") << "register" << int(AuthenticationMode::Register);
+        QTest::newRow("SignIn") << "SignIn" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+
+    void authenticationModeRawValues()
+    {
+        QFETCH(QString, raw);
+        QFETCH(int, mode);
+        const std::optional<AuthenticationMode> parsed = authenticationModeFromRaw(raw);
+        QCOMPARE(parsed.has_value(), mode >= 0);
+        if (parsed) {
+            QCOMPARE(int(*parsed), mode);
+            QCOMPARE(rawValue(*parsed), raw);
+        }
+    }
+
+    void securityTabRawValues_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<int>("tab"); // -1: no tab
+        QTest::newRow("password") << "password" << int(SecurityTab::Password);
+        QTest::newRow("mfa") << "mfa" << int(SecurityTab::MFA);
+        QTest::newRow("MFA") << "MFA" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+
+    void securityTabRawValues()
+    {
+        QFETCH(QString, raw);
+        QFETCH(int, tab);
+        const std::optional<SecurityTab> parsed = securityTabFromRaw(raw);
+        QCOMPARE(parsed.has_value(), tab >= 0);
+        if (parsed) {
+            QCOMPARE(int(*parsed), tab);
+            QCOMPARE(rawValue(*parsed), raw);
+        }
     }
 
     void initialState()

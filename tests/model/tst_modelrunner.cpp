@@ -176,8 +176,9 @@ private slots:
         model->disableMFA();
         model.reset();
         // The operation resumes after its model is gone; it must end without touching it (and without a
-        // session re-read, which belongs to the dropped model).
-        QTest::qWait(300);
+        // session re-read, which belongs to the dropped model). Once it has ended, nothing but the fixture holds
+        // the platform client: the refusal was delivered and handled.
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture->clients.constLast().use_count(), 1L, 20000);
         QCOMPARE(m_fixture->requestTargets(), (QList<QByteArray>{"/api/mfa/disable"}));
     }
 };

@@ -27,18 +27,6 @@ const QString gameSessionNotOpened = QStringLiteral("Oyun oturumu açılamadı."
 const QByteArray sessionCookie = "__Host-gp_session=s-1; Path=/; Secure; HttpOnly";
 const QByteArray gameCookie = "__Host-gp_game=g-1; Path=/; Secure; HttpOnly";
 
-QJsonObject entryJson(const DesktopAsset &asset)
-{
-    QJsonObject entry{{"path", asset.path},
-                      {"url", asset.url},
-                      {"length", asset.length},
-                      {"chunkHashes", QJsonArray::fromStringList(asset.chunkHashes)},
-                      {"required", asset.required}};
-    if (asset.sha256)
-        entry.insert(QLatin1String("sha256"), *asset.sha256);
-    return entry;
-}
-
 // The JSON text of a value with the keys of every object in reverse order: the same value as Qt's sorted
 // output, spelled differently.
 QByteArray reversedJson(const QJsonValue &value)
@@ -80,6 +68,7 @@ enum class Fault {
     ChunkDigestChanged,
     ManifestMissing,
     OnlyOneSessionCookie,
+    TwoWebSessionCookies,
     ExtraCookie,
     MacroSyncVersion2,
     MacroSyncWithoutShardId,
@@ -172,6 +161,10 @@ class TestLaunchData : public TestNetworkCase
             break;
         case Fault::OnlyOneSessionCookie:
             playCookies.clear();
+            break;
+        case Fault::TwoWebSessionCookies:
+            // Stored beside the first one (its domain differs), and sent with it: two cookies, but no game cookie.
+            playCookies = {{"Set-Cookie", "__Host-gp_session=s-2; Domain=platform.morvane.test; Path=/; Secure"}};
             break;
         case Fault::ExtraCookie:
             playCookies.append(std::pair<QByteArray, QByteArray>("Set-Cookie", "theme=dark; Path=/; Secure"));
@@ -304,6 +297,7 @@ private slots:
         QTest::newRow("one chunk digest changed") << Fault::ChunkDigestChanged << packUpdated << 4;
         QTest::newRow("manifest missing") << Fault::ManifestMissing << packUpdated << 4;
         QTest::newRow("only one session cookie") << Fault::OnlyOneSessionCookie << gameSessionUnconfirmed << 4;
+        QTest::newRow("two web session cookies") << Fault::TwoWebSessionCookies << gameSessionUnconfirmed << 4;
         QTest::newRow("extra cookie ignored") << Fault::ExtraCookie << QString() << 4;
         QTest::newRow("macroSync version 2") << Fault::MacroSyncVersion2 << QString() << 4;
         QTest::newRow("macroSync without shardId") << Fault::MacroSyncWithoutShardId << QString() << 4;

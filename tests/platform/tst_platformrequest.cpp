@@ -1,11 +1,15 @@
 #include "TaskRunner.h"
 #include "TestNetworkCase.h"
+#include "UntrustworthyCertificates.h"
 #include "platform/PlatformAPI.h"
 #include "platform/PlatformError.h"
+#include "support/HttpsRequest.h"
+#include "support/HttpsSession.h"
 #include "support/JsonReadError.h"
 #include "support/NetworkError.h"
 
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -384,6 +388,26 @@ private slots:
         QCOMPARE(networkFailure(outcome), std::optional(Kind::Cancelled));
     }
 
+    // A platform whose certificate does not prove its name is refused before any request reaches it.
+    void untrustworthyCertificateIsRefused_data() { UntrustworthyCertificates::addRows(); }
+
+    void untrustworthyCertificateIsRefused()
+    {
+        QFETCH(UntrustworthyCertificates::Fault, fault);
+        const auto identity = UntrustworthyCertificates::make(fault, network().authority(),
+                                                              QString::fromLatin1(TestNetwork::platformHost));
+        QVERIFY(!identity.certificate.isNull() && !identity.key.isNull());
+        platform().setCertificate(identity.certificate, identity.key);
+        const auto restore = qScopeGuard([this] {
+            platform().setCertificate(network().authority().serverCertificate(), network().authority().serverKey());
+        });
+
+        platform().answer("/api/session", ScriptedAnswer::json(200, "{}"));
+        const Outcome outcome = get(QStringLiteral("api/session"));
+        QCOMPARE(networkFailure(outcome), std::optional(Kind::SecureConnectionFailed));
+        QVERIFY(platform().requests().isEmpty());
+    }
+
     void cookiesGoBackToTheOriginOfTheSameClientOnly()
     {
         ScriptedAnswer login = ScriptedAnswer::json(200, R"({"csrf":"c1"})");
@@ -398,11 +422,18 @@ private slots:
             PlatformAPI::create(QStringLiteral("en"), SessionConfiguration::ephemeral(),
                                 QStringLiteral("https://platform.morvane.test"), QStringLiteral("cdn.morvane.test"));
         QVERIFY(TaskRunner::run(other->request(QStringLiteral("api/session"))).succeeded());
+        // The same client asking another host: the content host's name shares the origin's parent domain.
+        cdn().answer("/api/session", ScriptedAnswer::json(200, "{}"));
+        HttpsRequest elsewhere;
+        elsewhere.url = QUrl(QStringLiteral("https://cdn.morvane.test/api/session"));
+        QVERIFY(TaskRunner::run(m_api->session().send(elsewhere, {}, 1024)).succeeded());
 
         const auto &requests = platform().requests();
         QCOMPARE(requests.size(), 3);
         QCOMPARE(requests[1].header("Cookie"), QByteArray("__Host-gp_session=s3cr3t"));
         QVERIFY(!requests[2].hasHeader("Cookie"));
+        QCOMPARE(cdn().requests().size(), 1);
+        QVERIFY(!cdn().requests().constFirst().hasHeader("Cookie"));
     }
 };
 

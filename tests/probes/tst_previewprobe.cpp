@@ -227,7 +227,7 @@ private slots:
         window.show();
         window.view()->model().setLocale(language);
         PreviewFixtures::prepare(window.view()->model(), screen);
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QList<QScrollArea *> areas = window.findChildren<QScrollArea *>();
         QVERIFY(!areas.isEmpty());
         for (QScrollArea *area : areas) {

@@ -119,13 +119,18 @@ ScriptedServer::ScriptedServer(QString hostName, const QSslCertificate &certific
                                QObject *parent)
     : QObject(parent), m_hostName(std::move(hostName)), m_server(new QSslServer(this))
 {
+    setCertificate(certificate, key);
+    connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &ScriptedServer::accept);
+    m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+void ScriptedServer::setCertificate(const QSslCertificate &certificate, const QSslKey &key)
+{
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setLocalCertificate(certificate);
     configuration.setPrivateKey(key);
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
     m_server->setSslConfiguration(configuration);
-    connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &ScriptedServer::accept);
-    m_server->listen(QHostAddress::LocalHost, 0);
 }
 
 ScriptedServer::~ScriptedServer() = default;

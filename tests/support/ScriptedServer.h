@@ -76,12 +76,17 @@ public:
     const QString &hostName() const { return m_hostName; }
     quint16 port() const;
 
+    // What the server presents to connections accepted from now on.
+    void setCertificate(const QSslCertificate &certificate, const QSslKey &key);
+
     void setScript(Script script) { m_script = std::move(script); }
     void answer(const QByteArray &target, ScriptedAnswer answer) { m_answers.insert(target, std::move(answer)); }
     // Forgets the script, the answers and the recorded requests.
     void reset();
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
+    // Connections accepted and not yet closed.
+    qsizetype openConnections() const { return m_connections.size(); }
     // Body bytes written to sockets so far, over all answers.
     qint64 bodyBytesSent() const { return m_bodyBytesSent; }
 

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "support/LauncherError.h"
+
 #include <QCoroTask>
 #include <QEventLoop>
 #include <QTimer>
+#include <QtGlobal>
 
 #include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <typeinfo>
+#include <utility>
 #include <variant>
 
 // Runs a main-thread task to its end on a nested event loop, with a hard deadline so that a task that never
@@ -16,9 +21,33 @@
 //
 //     const auto outcome = TaskRunner::run(session->send(request, {}, limit));
 //     QVERIFY(outcome.finished);
-//     const auto error = outcome.errorAs<NetworkError>();   // std::optional<NetworkError>
+//     const auto error = outcome.errorAs<NetworkError>();   // a FailedWith<NetworkError>
+//     QCOMPARE(error->kind(), NetworkError::Kind::TimedOut);  // stops the test, saying what happened, if not one
 //     const HttpsResponse &response = *outcome.value;        // when it succeeded
 namespace TaskRunner {
+
+// The error of an outcome when it was an E. Testable like an optional; reaching into it when the task did not fail
+// with an E stops the test binary with the outcome it really had, instead of reading an empty optional.
+template <typename E> class FailedWith
+{
+public:
+    FailedWith(std::optional<E> error, QString actual) : m_error(std::move(error)), m_actual(std::move(actual)) {}
+
+    explicit operator bool() const { return m_error.has_value(); }
+    const E *operator->() const { return &checked(); }
+    const E &operator*() const { return checked(); }
+
+private:
+    const E &checked() const
+    {
+        if (!m_error)
+            qFatal("Expected the task to fail with %s, but it %s", typeid(E).name(), qPrintable(m_actual));
+        return *m_error;
+    }
+
+    std::optional<E> m_error;
+    QString m_actual;
+};
 
 template <typename T> struct Outcome
 {
@@ -31,16 +60,35 @@ template <typename T> struct Outcome
     bool succeeded() const { return finished && !error; }
 
     // The error when it is an E (or derived from it).
-    template <typename E> std::optional<E> errorAs() const
+    template <typename E> FailedWith<E> errorAs() const
     {
         if (!error)
-            return std::nullopt;
+            return {std::nullopt, describe()};
         try {
             std::rethrow_exception(error);
         } catch (const E &e) {
-            return e;
+            return {e, describe()};
         } catch (...) {
-            return std::nullopt;
+            return {std::nullopt, describe()};
+        }
+    }
+
+    // What happened, for a failure message.
+    QString describe() const
+    {
+        if (!finished)
+            return QStringLiteral("did not finish");
+        if (!error)
+            return QStringLiteral("succeeded");
+        try {
+            std::rethrow_exception(error);
+        } catch (const LauncherError &e) {
+            return QStringLiteral("failed with %1: %2").arg(QString::fromLatin1(typeid(e).name()), e.description());
+        } catch (const std::exception &e) {
+            return QStringLiteral("failed with %1: %2")
+                .arg(QString::fromLatin1(typeid(e).name()), QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            return QStringLiteral("failed with an exception of unknown type");
         }
     }
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CertificateAuthority.h"
+
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QStringList>
@@ -22,8 +24,19 @@ public:
     const QSslCertificate &serverCertificate() const { return m_serverCertificate; }
     const QSslKey &serverKey() const { return m_serverKey; }
 
+    // A further server certificate of the same authority and its key; null ones when they could not be made.
+    struct Identity
+    {
+        QSslCertificate certificate;
+        QSslKey key;
+    };
+    Identity issue(const QStringList &hostNames, CertificateAuthority::Validity validity) const;
+
 private:
+    Identity issued(const QStringList &hostNames, CertificateAuthority::Validity validity) const;
+
     QTemporaryDir m_directory;
+    mutable int m_issued = 0;
     QString m_error;
     QSslCertificate m_authority;
     QSslCertificate m_serverCertificate;

@@ -72,7 +72,21 @@ class TestPublishAdd : public QObject
     QTemporaryDir m_work;
 
     QString data(const QString &locale) const { return m_work.filePath(QStringLiteral("data/") + locale); }
-    QString site() const { return m_work.filePath(QStringLiteral("site")); }
+
+    // A site of its own for the running case, into which both languages were published; empty when a run failed.
+    QString publishedSite() const
+    {
+        QString name = QStringLiteral("site-") + QString::fromLatin1(QTest::currentTestFunction());
+        if (const char *row = QTest::currentDataTag())
+            name += u'-' + QString::fromLatin1(row);
+        const QString site = m_work.filePath(name);
+        for (const QString &locale : {QStringLiteral("en"), QStringLiteral("tr")}) {
+            const Result result = run(addArguments(locale, data(locale), site));
+            if (result.exitCode != 0 || !result.errors.isEmpty())
+                return {};
+        }
+        return site;
+    }
 
 private slots:
     void initTestCase()
@@ -85,8 +99,9 @@ private slots:
     // Quiet apart from its one summary line, since the output is not a terminal.
     void publishesTwoLanguagesSharingObjects()
     {
+        const QString site = m_work.filePath(QStringLiteral("site"));
         for (const QString &locale : {QStringLiteral("en"), QStringLiteral("tr")}) {
-            const Result result = run(addArguments(locale, data(locale), site()));
+            const Result result = run(addArguments(locale, data(locale), site));
             QCOMPARE(result.errors, QString());
             QCOMPARE(result.exitCode, 0);
             QCOMPARE(result.output.count(u'\n'), 1);
@@ -99,9 +114,9 @@ private slots:
         }
         // Four files shared, two of each language's own.
         QCOMPARE(contents.size(), 8);
-        QCOMPARE(objectSet(site()), contents);
+        QCOMPARE(objectSet(site), contents);
         for (const QString &digest : std::as_const(contents)) {
-            const QString object = site() + QStringLiteral("/objects/") + digest;
+            const QString object = site + QStringLiteral("/objects/") + digest;
             QCOMPARE(sha256(read(object)), digest);
             // Served by a web server running as another user.
             QVERIFY(QFile::permissions(object) & QFileDevice::ReadOther);
@@ -118,7 +133,9 @@ private slots:
     void manifestIsAcceptedByTheLauncher()
     {
         QFETCH(QString, locale);
-        const QString location = site() + QStringLiteral("/manifests/") + locale + QStringLiteral(".json");
+        const QString site = publishedSite();
+        QVERIFY(!site.isEmpty());
+        const QString location = site + QStringLiteral("/manifests/") + locale + QStringLiteral(".json");
         QVERIFY(QFile::permissions(location) & QFileDevice::ReadOther);
         const DesktopAssetManifest manifest = DesktopAssetManifest::fromJson(StrictJson::read(read(location)).object());
         QCOMPARE(manifest.locale, locale);
@@ -159,6 +176,8 @@ private slots:
         if (!memory.isValid() || ::stat(QFile::encodeName(m_work.path()).constData(), &here) != 0 ||
             ::stat(QFile::encodeName(memory.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
             QSKIP("no second file system at /dev/shm");
+        const QString site = publishedSite();
+        QVERIFY(!site.isEmpty());
         const QHash<QString, QByteArray> files = languageFiles(QStringLiteral("en"));
         QVERIFY(writeAll(memory.path(), files));
         const QString otherSite = m_work.filePath(QStringLiteral("site-from-memory"));
@@ -172,40 +191,44 @@ private slots:
         }
         QCOMPARE(objectSet(otherSite), digests);
         QCOMPARE(read(otherSite + QStringLiteral("/manifests/en.json")),
-                 read(site() + QStringLiteral("/manifests/en.json")));
+                 read(site + QStringLiteral("/manifests/en.json")));
     }
 
     // A second add finds every object in place: nothing is rewritten and the manifest stays byte for byte.
     void addingAgainRewritesNothing()
     {
-        const QString manifest = site() + QStringLiteral("/manifests/en.json");
+        const QString site = publishedSite();
+        QVERIFY(!site.isEmpty());
+        const QString manifest = site + QStringLiteral("/manifests/en.json");
         const QByteArray before = read(manifest);
         QHash<QString, FileIdentity> identities;
-        for (const QString &name : objects(site()))
-            identities.insert(name, identity(site() + QStringLiteral("/objects/") + name));
+        for (const QString &name : objects(site))
+            identities.insert(name, identity(site + QStringLiteral("/objects/") + name));
 
         const Result again =
-            run(addArguments(QStringLiteral("en"), data(QStringLiteral("en")), site(), {QStringLiteral("--sync")}));
+            run(addArguments(QStringLiteral("en"), data(QStringLiteral("en")), site, {QStringLiteral("--sync")}));
         QCOMPARE(again.errors, QString());
         QCOMPARE(again.exitCode, 0);
         QVERIFY2(again.output.contains(QLatin1String("0 objects stored, 6 already present, 0 replaced")),
                  qPrintable(again.output));
         QCOMPARE(read(manifest), before);
-        QCOMPARE(objects(site()).size(), identities.size());
+        QCOMPARE(objects(site).size(), identities.size());
         for (auto it = identities.cbegin(); it != identities.cend(); ++it)
-            QVERIFY2(identity(site() + QStringLiteral("/objects/") + it.key()) == it.value(), qPrintable(it.key()));
+            QVERIFY2(identity(site + QStringLiteral("/objects/") + it.key()) == it.value(), qPrintable(it.key()));
     }
 
     // An object already there with other bytes than its name says is found by its bytes and replaced.
     void corruptedObjectIsDetectedAndReplaced()
     {
+        const QString site = publishedSite();
+        QVERIFY(!site.isEmpty());
         const QByteArray tiledata = languageFiles(QStringLiteral("en")).value(QStringLiteral("tiledata.mul"));
-        const QString object = site() + QStringLiteral("/objects/") + sha256(tiledata);
+        const QString object = site + QStringLiteral("/objects/") + sha256(tiledata);
         QByteArray corrupted = tiledata;
         corrupted[700000] = char(corrupted.at(700000) ^ 1);
         QVERIFY(write(object, corrupted));
 
-        const Result result = run(addArguments(QStringLiteral("en"), data(QStringLiteral("en")), site()));
+        const Result result = run(addArguments(QStringLiteral("en"), data(QStringLiteral("en")), site));
         QCOMPARE(result.exitCode, 0);
         QVERIFY2(result.errors.contains(QStringLiteral("objects/") + sha256(tiledata)) &&
                      result.errors.contains(QLatin1String("replaced")),

@@ -90,7 +90,7 @@ public:
     // Lets the layouts catch up with the last changes, as the event loop does before the window is drawn.
     static QImage render(QWidget *content)
     {
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         return content->grab().toImage();
     }
 

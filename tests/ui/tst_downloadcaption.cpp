@@ -47,16 +47,7 @@ class TestDownloadCaption : public QObject
     // gets that far fails after its download.
     void scriptLaunch(qint64 stallAfter)
     {
-        const DesktopAsset asset = describe(QStringLiteral("tiledata.mul"), m_object);
-        const QJsonObject entry{
-            {"path", asset.path},     {"url", asset.url},
-            {"length", asset.length}, {"chunkHashes", QJsonArray::fromStringList(asset.chunkHashes)},
-            {"required", true},       {"sha256", *asset.sha256}};
-        const QJsonObject manifest{{"locale", "tr"},
-                                   {"localeVersion", "7"},
-                                   {"uiMode", "native-controls"},
-                                   {"chunkSize", mib},
-                                   {"fs", QJsonArray{entry}}};
+        const QJsonObject manifest = manifestJson(manifestOf({describe(QStringLiteral("tiledata.mul"), m_object)}));
         platform().answer("/local/mobile-assets?locale=tr",
                           ScriptedAnswer::json(200, QJsonDocument(manifest).toJson(QJsonDocument::Compact)));
         platform().answer("/api/play", ScriptedAnswer::json(200, R"({"id":"game-42"})"));

@@ -534,14 +534,28 @@ private slots:
         model.setBusy(true);
         QVERIFY(QDir().mkpath(MORVANE_UI_RENDER_DIR));
         QVERIFY(WindowFixture::render(window->view()).save(MORVANE_UI_RENDER_DIR "/window-ru-busy.png"));
+        auto *status = WindowFixture::find<QLabel>(window.get(), "launcher-status");
+        auto *activity = WindowFixture::find<BusyIndicator>(window.get(), "launcher-activity");
+        QVERIFY(activity->isVisible());
+        QCOMPARE(status->text(), LauncherLocale::text(ModelTexts::authenticating, QStringLiteral("ru")));
+        // Beside the indicator, not under it.
+        QVERIFY(activity->geometry().right() < status->geometry().left());
+
         model.setBusy(false);
         model.setFailed(true);
-        model.setMessage(QStringLiteral("Bu hesap geçici olarak kilitlendi; birkaç dakika sonra yeniden deneyin veya "
-                                        "parolanızı sıfırlayın."));
+        const QString refusal = QStringLiteral("Bu hesap geçici olarak kilitlendi; birkaç dakika sonra yeniden deneyin "
+                                               "veya parolanızı sıfırlayın.");
+        model.setMessage(refusal);
         const QImage image = WindowFixture::render(window->view());
         QVERIFY(image.save(MORVANE_UI_RENDER_DIR "/window-ru-failed.png"));
-        auto *status = WindowFixture::find<QLabel>(window.get(), "launcher-status");
+        QVERIFY(!activity->isVisible());
         QVERIFY(status->height() <= 40);
+        // The whole text, on two lines that the label holds: wrapped, not cut.
+        QCOMPARE(status->text(), refusal);
+        const QFontMetrics metrics = status->fontMetrics();
+        const int wrappedHeight =
+            metrics.boundingRect(status->contentsRect(), Qt::TextWordWrap | Qt::AlignLeading, refusal).height();
+        QCOMPARE(wrappedHeight, 2 * metrics.lineSpacing());
         QVERIFY(status->heightForWidth(status->width()) <= status->height());
     }
 };
