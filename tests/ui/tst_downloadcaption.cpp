@@ -47,7 +47,10 @@ class TestDownloadCaption : public QObject
     // gets that far fails after its download.
     void scriptLaunch(qint64 stallAfter)
     {
-        const QJsonObject manifest = manifestJson(manifestOf({describe(QStringLiteral("tiledata.mul"), m_object)}));
+        // The version of the language pack the fixture's platform client has.
+        const QJsonObject manifest = manifestJson(
+            DesktopAssetManifest(QStringLiteral("tr"), QStringLiteral("7"), QStringLiteral("native-controls"), mib,
+                                 {describe(QStringLiteral("tiledata.mul"), m_object)}));
         platform().answer("/local/mobile-assets?locale=tr",
                           ScriptedAnswer::json(200, QJsonDocument(manifest).toJson(QJsonDocument::Compact)));
         platform().answer("/api/play", ScriptedAnswer::json(200, R"({"id":"game-42"})"));
