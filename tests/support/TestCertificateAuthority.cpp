@@ -32,7 +32,7 @@ TestCertificateAuthority::Identity TestCertificateAuthority::issue(const QString
     try {
         return issued(hostNames, validity);
     } catch (const std::exception &) {
-        return {};
+        return Identity();
     }
 }
 
@@ -45,7 +45,8 @@ TestCertificateAuthority::Identity TestCertificateAuthority::issued(const QStrin
     const QString keyPath = m_directory.filePath(name + QStringLiteral(".key"));
     CertificateAuthority::loadOrCreate(m_directory.path())
         .issueServerCertificate(hostNames, certificatePath, keyPath, validity);
-    Identity identity{QSslCertificate::fromPath(certificatePath).value(0), {}};
+    Identity identity;
+    identity.certificate = QSslCertificate::fromPath(certificatePath).value(0);
     QFile key(keyPath);
     if (key.open(QIODevice::ReadOnly))
         identity.key = QSslKey(&key, QSsl::Ec);

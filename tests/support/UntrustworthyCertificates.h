@@ -38,7 +38,7 @@ inline TestCertificateAuthority::Identity make(Fault fault, const TestCertificat
     case Fault::Expired:
         return trusted.issue({host}, CertificateAuthority::Validity::Expired);
     }
-    return {};
+    return TestCertificateAuthority::Identity();
 }
 
 } // namespace UntrustworthyCertificates
