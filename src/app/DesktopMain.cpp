@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include <fontconfig/fontconfig.h>
@@ -107,13 +108,16 @@ int runWindowed(int argc, char **argv, const QStringList &arguments)
     fontConfig.join();
     // A player's window is the user's only one: a second start hands over to the first. Probes and test harnesses
     // run beside it.
-    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
-                            QString::fromLatin1(BuildSettings::applicationId));
-    if (!isProbe(arguments) && instance.claim() == SingleInstance::Role::Later) {
-        if (instance.askFirstToRaise())
-            return 0;
-        std::fputs("Morvane is already running but does not answer.\n", stderr);
-        return 1;
+    std::optional<SingleInstance> instance;
+    if (!isProbe(arguments)) {
+        instance.emplace(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+                         QString::fromLatin1(BuildSettings::applicationId));
+        if (instance->claim() == SingleInstance::Role::Later) {
+            if (instance->askFirstToRaise())
+                return 0;
+            std::fputs("Morvane is already running but does not answer.\n", stderr);
+            return 1;
+        }
     }
     // Lets the desktop match the window to the installed desktop entry (its name, icon and launcher button).
     QGuiApplication::setDesktopFileName(QString::fromLatin1(BuildSettings::applicationId));
@@ -123,7 +127,9 @@ int runWindowed(int argc, char **argv, const QStringList &arguments)
     NetworkDefaults::installLazily(settings.extraCaFile);
     LauncherModel model(settings, *preferences);
     MorvaneLauncher launcher(model, viewSettings(settings));
-    QObject::connect(&instance, &SingleInstance::raiseRequested, &launcher, [&launcher] { bringToFront(launcher); });
+    if (instance)
+        QObject::connect(&*instance, &SingleInstance::raiseRequested, &launcher,
+                         [&launcher] { bringToFront(launcher); });
     launcher.show();
     if (preview)
         PreviewCapture::start(launcher.view(), *preview, settings.bundleRoot);
