@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/ProcessSettings.h"
 #include "app/QtMessageLog.h"
+#include "app/SingleInstance.h"
 #include "assets/DesktopAssetDownloader.h"
 #include "model/LauncherModel.h"
 #include "probes/DesktopProbe.h"
@@ -17,9 +18,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include <fontconfig/fontconfig.h>
@@ -87,6 +90,15 @@ int runProbe(int argc, char **argv, const QStringList &arguments)
     return stopPassesAfter(app.exec());
 }
 
+// Brings the window to the front, out of the task bar if it was minimised, as far as the desktop allows a program to.
+void bringToFront(QWidget &window)
+{
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
 int runWindowed(int argc, char **argv, const QStringList &arguments)
 {
     // fontconfig reads its configuration and the system's font list (some 9 ms) when the window's first font is
@@ -94,6 +106,19 @@ int runWindowed(int argc, char **argv, const QStringList &arguments)
     std::jthread fontConfig([] { FcInit(); });
     QApplication app(argc, argv);
     fontConfig.join();
+    // A player's window is the user's only one: a second start hands over to the first. Probes and test harnesses
+    // run beside it.
+    std::optional<SingleInstance> instance;
+    if (!isProbe(arguments)) {
+        instance.emplace(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+                         QString::fromLatin1(BuildSettings::applicationId));
+        if (instance->claim() == SingleInstance::Role::Later) {
+            if (instance->askFirstToRaise())
+                return 0;
+            std::fputs("Morvane is already running but does not answer.\n", stderr);
+            return 1;
+        }
+    }
     // Lets the desktop match the window to the installed desktop entry (its name, icon and launcher button).
     QGuiApplication::setDesktopFileName(QString::fromLatin1(BuildSettings::applicationId));
     const LauncherSettings settings = ProcessSettings::launcherSettings();
@@ -102,6 +127,9 @@ int runWindowed(int argc, char **argv, const QStringList &arguments)
     NetworkDefaults::installLazily(settings.extraCaFile);
     LauncherModel model(settings, *preferences);
     MorvaneLauncher launcher(model, viewSettings(settings));
+    if (instance)
+        QObject::connect(&*instance, &SingleInstance::raiseRequested, &launcher,
+                         [&launcher] { bringToFront(launcher); });
     launcher.show();
     if (preview)
         PreviewCapture::start(launcher.view(), *preview, settings.bundleRoot);

@@ -1,6 +1,7 @@
 #include "assets/CurlLibrary.h"
 
 #include "assets/LibraryFunction.h"
+#include "support/LibraryError.h"
 
 #include <QtDebug>
 
@@ -8,10 +9,13 @@
 
 namespace {
 
+const QString curlName = QStringLiteral("curl");
+constexpr int curlVersion = 4;
+
 std::optional<CurlLibrary> loadCurl()
 {
     // libcurl.so.4 (libcurl.4.dylib): the interface the headers describe since 2006. Never unloaded.
-    QLibrary library(QStringLiteral("curl"), 4);
+    QLibrary library(curlName, curlVersion);
     CurlLibrary curl;
     decltype(&::curl_global_init) globalInit = nullptr;
     if (!library.load() || !resolveFunction(library, "curl_global_init", globalInit) ||
@@ -33,9 +37,11 @@ std::optional<CurlLibrary> loadCurl()
 
 } // namespace
 
-const CurlLibrary *CurlLibrary::instance()
+const CurlLibrary &CurlLibrary::instance()
 {
     // Thread-safe once: sessions start on the passes' threads.
     static const std::optional<CurlLibrary> library = loadCurl();
-    return library ? &*library : nullptr;
+    if (!library)
+        throw LibraryError(LibraryError::fileName(curlName, curlVersion));
+    return *library;
 }

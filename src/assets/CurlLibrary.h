@@ -14,6 +14,7 @@ struct CurlLibrary
     decltype(&::curl_easy_getinfo) easyGetinfo = nullptr;
     decltype(&::curl_easy_header) easyHeader = nullptr;
 
-    // Loaded and initialised once for the process; null when the library or one of its functions is missing.
-    static const CurlLibrary *instance();
+    // Loaded and initialised once for the process; throws LibraryError naming the library when it or one of its
+    // functions is missing or it cannot be initialised (the loader's own reason goes to the debug log).
+    static const CurlLibrary &instance();
 };

@@ -86,7 +86,7 @@ QCoro::Task<QString> DesktopAssetDownloader::prepare(DesktopAssetManifest manife
                                                      QString directory, QString localDirectory,
                                                      QStringList cachedDirectories, Progress progress,
                                                      std::optional<SessionConfiguration>, std::stop_token token,
-                                                     ByteProgress byteProgress)
+                                                     ByteProgress byteProgress, FreeSpace freeSpace)
 {
     // Before anything else: a refused manifest touches no file and reports nothing.
     AssetAcceptance::checkManifest(manifest);
@@ -105,7 +105,7 @@ QCoro::Task<QString> DesktopAssetDownloader::prepare(DesktopAssetManifest manife
     QObject caller;
     auto pass = std::make_shared<SynchronisationPass>(
         SynchronisationPass::Arguments{std::move(manifest), std::move(contentHost), directory, std::move(sources),
-                                       &progress, &byteProgress, &caller, passStop.get_token()});
+                                       &progress, &byteProgress, &caller, passStop.get_token(), std::move(freeSpace)});
     // Named first: GCC 12 destroys a lambda converted to std::function inside a co_await expression too early.
     // The body is the pass's only owner, so the pass dies on the pass's own thread.
     std::function<QCoro::Task<void>()> body = [pass = std::move(pass)] { return pass->run(); };

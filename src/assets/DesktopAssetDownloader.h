@@ -4,6 +4,7 @@
 #include "assets/DesktopAssetManifest.h"
 #include "assets/DownloadBytes.h"
 #include "assets/DownloadSession.h"
+#include "assets/FreeSpace.h"
 #include "support/SessionConfiguration.h"
 
 #include <QCoroTask>
@@ -54,12 +55,16 @@ public:
     // searched in order: localDirectory (when not empty; relative to the working directory), then cachedDirectories;
     // they are only read. Every new file is written beside its target under a temporary name, verified (a
     // downloaded one while it arrives), and renamed over the target. A stop request ends the pass with NetworkError
-    // Cancelled at the start of an entry, before a rename, or during a download. Other failures: NetworkError (manifest
-    // and entry rules, download, a new file that does not match), FileSystemError, FileWriteError (the rename).
+    // Cancelled at the start of an entry, before a rename, or during a download. Before its first download the pass
+    // weighs the bytes it still has to fetch (of that entry and of every later one neither in place nor in a reuse
+    // source) against freeSpace of the directory's file system (empty: the system's answer), and ends with
+    // DiskSpaceError when they do not fit. Other failures: NetworkError (manifest and entry rules, download, a new
+    // file that does not match), FileSystemError, FileWriteError (the rename), LibraryError (libcurl or OpenSSL
+    // missing).
     static QCoro::Task<QString> prepare(DesktopAssetManifest manifest, QString contentHost, QString directory,
                                         QString localDirectory, QStringList cachedDirectories, Progress progress,
                                         std::optional<SessionConfiguration> sessionConfiguration, std::stop_token token,
-                                        ByteProgress byteProgress = {});
+                                        ByteProgress byteProgress = {}, FreeSpace freeSpace = {});
 
     // Stops every pass still running and waits until its thread has ended. For the end of main, after the
     // event loop has stopped: a pass waiting for a progress call that loop will never make is released too.

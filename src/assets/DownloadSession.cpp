@@ -3,6 +3,7 @@
 #include "assets/CurlLibrary.h"
 #include "assets/TrustedRoots.h"
 #include "support/FileWriteError.h"
+#include "support/LibraryError.h"
 #include "support/NetworkError.h"
 #include "support/RedirectRule.h"
 #include "support/TaskSupport.h"
@@ -178,14 +179,21 @@ int checkStopAndFlush(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t
 
 struct DownloadSession::Handle
 {
-    // Null, and so is curl, when libcurl cannot be loaded: every fetch then fails.
-    const CurlLibrary *library = CurlLibrary::instance();
-    CURL *curl = library ? library->easyInit() : nullptr;
+    // Null, and so is curl, when libcurl cannot be loaded (why is in unavailable): every fetch then fails.
+    const CurlLibrary *library = nullptr;
+    CURL *curl = nullptr;
+    std::exception_ptr unavailable;
     // The trusted roots, parsed once for the session; null: libcurl's own default store.
     std::unique_ptr<TrustedRoots> roots;
 
     Handle()
     {
+        try {
+            library = &CurlLibrary::instance();
+            curl = library->easyInit();
+        } catch (const LibraryError &) {
+            unavailable = std::current_exception();
+        }
         const QList<QSslCertificate> certificates = QSslConfiguration::defaultConfiguration().caCertificates();
         if (!certificates.isEmpty())
             roots = std::make_unique<TrustedRoots>(certificates);
@@ -204,8 +212,10 @@ struct DownloadSession::Handle
     }
 };
 
-DownloadSession::DownloadSession(std::chrono::seconds inactivityTimeout)
-    : m_inactivityTimeout(inactivityTimeout), m_handle(std::make_unique<Handle>())
+DownloadSession::DownloadSession() : DownloadSession(std::chrono::seconds(900), SpeedFloor()) {}
+
+DownloadSession::DownloadSession(std::chrono::seconds connectTimeout, SpeedFloor floor)
+    : m_connectTimeout(connectTimeout), m_floor(floor), m_handle(std::make_unique<Handle>())
 {
     m_transferThread.setMaxThreadCount(1);
     m_transferThread.setExpiryTimeout(-1);
@@ -232,6 +242,8 @@ QCoro::Task<void> DownloadSession::fetch(QUrl url, int descriptor, QString fileN
                                          std::stop_token token, std::function<void(qint64 size)> grown)
 {
     TaskSupport::throwIfStopped(token);
+    if (m_handle->unavailable)
+        std::rethrow_exception(m_handle->unavailable);
     if (!m_handle->curl)
         throw NetworkError(Kind::Other);
     const CurlLibrary &library = *m_handle->library;
@@ -274,10 +286,11 @@ QCoro::Task<void> DownloadSession::fetch(QUrl url, int descriptor, QString fileN
         library.easySetopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Handle::useRoots);
         library.easySetopt(curl, CURLOPT_SSL_CTX_DATA, m_handle.get());
     }
-    const long inactivity = long(m_inactivityTimeout.count());
-    library.easySetopt(curl, CURLOPT_CONNECTTIMEOUT, inactivity);
-    library.easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    library.easySetopt(curl, CURLOPT_LOW_SPEED_TIME, inactivity);
+    library.easySetopt(curl, CURLOPT_CONNECTTIMEOUT, long(m_connectTimeout.count()));
+    // Once connected, a floor instead of a time-out only for a complete stall: a host that trickles a byte now and
+    // then would otherwise hold a large object's download open for days.
+    library.easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, m_floor.bytesPerSecond);
+    library.easySetopt(curl, CURLOPT_LOW_SPEED_TIME, long(m_floor.window.count()));
     library.easySetopt(curl, CURLOPT_BUFFERSIZE, receiveBuffer);
     library.easySetopt(curl, CURLOPT_WRITEFUNCTION, receiveBody);
     library.easySetopt(curl, CURLOPT_WRITEDATA, &transfer);

@@ -28,9 +28,19 @@
 class DownloadSession
 {
 public:
-    // A fetch fails with NetworkError TimedOut when no byte has moved for inactivityTimeout (whole seconds).
-    // Game data objects get 900 s: a large object on a slow or congested line may pause for minutes.
-    explicit DownloadSession(std::chrono::seconds inactivityTimeout = std::chrono::seconds(900));
+    // The slowest transfer a working connection makes: one that stays under bytesPerSecond on average for window
+    // on end (whether a trickle or a pause) fails with NetworkError TimedOut.
+    struct SpeedFloor
+    {
+        long bytesPerSecond = 1024;
+        std::chrono::seconds window = std::chrono::seconds(60);
+    };
+
+    // A fetch fails with NetworkError TimedOut when the connection to the content host (through the proxy's tunnel,
+    // and TLS) is not made within connectTimeout (whole seconds), or when the transfer stays under floor. Game data
+    // gets 900 s to connect and the floor's defaults.
+    DownloadSession();
+    DownloadSession(std::chrono::seconds connectTimeout, SpeedFloor floor);
     ~DownloadSession();
 
     DownloadSession(const DownloadSession &) = delete;
@@ -50,7 +60,8 @@ private:
 
     const DownloadProxy &proxyFor(const QUrl &url);
 
-    std::chrono::seconds m_inactivityTimeout;
+    std::chrono::seconds m_connectTimeout;
+    SpeedFloor m_floor;
     std::unique_ptr<Handle> m_handle;
     QThreadPool m_transferThread;
     // Qt's answer for each host and port fetched from so far.

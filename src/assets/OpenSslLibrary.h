@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -24,7 +26,10 @@ struct OpenSslLibrary
     decltype(&::X509_free) certificateFree = nullptr;
     decltype(&::SSL_CTX_set1_cert_store) contextSetStore = nullptr;
 
-    // Loaded once for the process; throws std::runtime_error naming the reason when a library or one of its
-    // functions is missing (an installation without the package's dependencies).
+    // Loaded once for the process; throws LibraryError naming the library when it or one of its functions is
+    // missing (an installation without the package's dependencies; the loader's own reason goes to the debug log).
     static const OpenSslLibrary &instance();
+    // The functions from the libraries of major version 3 with those base names ("crypto" and "ssl" for the
+    // system's); throws LibraryError naming the library that failed.
+    static OpenSslLibrary load(const QString &cryptoName, const QString &sslName);
 };

@@ -3,6 +3,7 @@
 #include "assets/AssetAcceptance.h"
 #include "assets/FileCopy.h"
 #include "assets/GrowingFileVerification.h"
+#include "support/DiskSpaceError.h"
 #include "support/FileSystemError.h"
 #include "support/FileWriteError.h"
 #include "support/NetworkError.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QUuid>
 
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <unistd.h>
 
@@ -59,31 +62,36 @@ SynchronisationPass::SynchronisationPass(Arguments arguments)
 QCoro::Task<void> SynchronisationPass::run()
 {
     m_session = DesktopAssetDownloader::downloadSession();
-    const QList<DesktopAsset> selected = AssetAcceptance::selectedEntries(m_arguments.manifest);
-    for (qsizetype i = 0; i < selected.size(); ++i)
-        co_await synchronise(selected[i], i + 1, selected.size());
+    m_selected = AssetAcceptance::selectedEntries(m_arguments.manifest);
+    for (qsizetype i = 0; i < m_selected.size(); ++i)
+        co_await synchronise(i);
 }
 
-QCoro::Task<void> SynchronisationPass::synchronise(const DesktopAsset &asset, qsizetype position, qsizetype count)
+QCoro::Task<void> SynchronisationPass::synchronise(qsizetype index)
 {
+    const DesktopAsset &asset = m_selected[index];
     TaskSupport::throwIfStopped(m_arguments.token);
     AssetAcceptance::checkEntry(asset, m_seenPaths);
     const QUrl source = DesktopAssetDownloader::assetURL(asset.url, m_arguments.contentHost);
     const QString target = QDir(m_arguments.directory).filePath(asset.path);
 
-    const QString text =
-        QString::number(position) + QLatin1Char('/') + QString::number(count) + QStringLiteral(" \u00b7 ") + asset.path;
+    const QString text = QString::number(index + 1) + QLatin1Char('/') + QString::number(m_selected.size()) +
+                         QStringLiteral(" \u00b7 ") + asset.path;
     co_await report(text);
 
-    if (matchesQuietly(target, asset))
+    const auto ahead = m_foundAhead.constFind(index);
+    const Found found = ahead != m_foundAhead.cend() ? *ahead : find(asset, target);
+    if (found.inPlace)
         co_return;
 
     createParentDirectories(target);
+    if (found.copyFrom.isEmpty() && asset.length > 0 && !m_roomChecked)
+        checkRoom(index, target);
     const QString temporary = temporaryLocation(target);
     // However the entry ends, unless the file was renamed into place.
     auto removeTemporary = qScopeGuard([&temporary] { ::unlink(QFile::encodeName(temporary).constData()); });
 
-    if (!co_await fillAndVerify(asset, source, temporary))
+    if (!co_await fillAndVerify(asset, source, found.copyFrom, temporary))
         throw NetworkError(NetworkError::Kind::CannotDecodeContent);
     TaskSupport::throwIfStopped(m_arguments.token);
     // rename(2) replaces the target atomically: readers see the old file or the new one, never a mixture.
@@ -92,16 +100,53 @@ QCoro::Task<void> SynchronisationPass::synchronise(const DesktopAsset &asset, qs
     removeTemporary.dismiss();
 }
 
-QCoro::Task<bool> SynchronisationPass::fillAndVerify(const DesktopAsset &asset, const QUrl &source,
-                                                     const QString &temporary)
+SynchronisationPass::Found SynchronisationPass::find(const DesktopAsset &asset, const QString &target) const
 {
-    const qint64 chunkSize = m_arguments.manifest.chunkSize;
+    if (matchesQuietly(target, asset))
+        return {true, {}};
     for (const QString &directory : std::as_const(m_arguments.sources)) {
         const QString candidate = QDir(directory).filePath(asset.path);
-        if (matchesQuietly(candidate, asset)) {
-            FileCopy::copy(candidate, temporary);
-            co_return DesktopAssetDownloader::matches(temporary, asset, chunkSize);
+        if (matchesQuietly(candidate, asset))
+            return {false, candidate};
+    }
+    return {};
+}
+
+void SynchronisationPass::checkRoom(qsizetype index, const QString &target)
+{
+    m_roomChecked = true;
+    qint64 needed = m_selected[index].length;
+    QSet<QString> seenPaths = m_seenPaths;
+    for (qsizetype later = index + 1; later < m_selected.size(); ++later) {
+        TaskSupport::throwIfStopped(m_arguments.token);
+        const DesktopAsset &asset = m_selected[later];
+        try {
+            AssetAcceptance::checkEntry(asset, seenPaths);
+            DesktopAssetDownloader::assetURL(asset.url, m_arguments.contentHost);
+        } catch (const NetworkError &) {
+            // The pass will end at this entry: nothing from here on is fetched.
+            break;
         }
+        const Found found = find(asset, QDir(m_arguments.directory).filePath(asset.path));
+        m_foundAhead.insert(later, found);
+        if (!found.inPlace && found.copyFrom.isEmpty())
+            needed = needed > std::numeric_limits<qint64>::max() - asset.length ? std::numeric_limits<qint64>::max()
+                                                                                : needed + asset.length;
+    }
+    const QString folder = QFileInfo(target).path();
+    const std::optional<qint64> available =
+        m_arguments.freeSpace ? m_arguments.freeSpace(folder) : FreeSpaceQuery::ofFileSystem(folder);
+    if (available && needed > *available)
+        throw DiskSpaceError(needed, *available, QLocale(m_arguments.manifest.locale));
+}
+
+QCoro::Task<bool> SynchronisationPass::fillAndVerify(const DesktopAsset &asset, const QUrl &source,
+                                                     const QString &copyFrom, const QString &temporary)
+{
+    const qint64 chunkSize = m_arguments.manifest.chunkSize;
+    if (!copyFrom.isEmpty()) {
+        FileCopy::copy(copyFrom, temporary);
+        co_return DesktopAssetDownloader::matches(temporary, asset, chunkSize);
     }
     if (asset.length == 0) {
         createEmptyFile(temporary);

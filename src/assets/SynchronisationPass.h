@@ -2,8 +2,10 @@
 
 #include "assets/DesktopAssetDownloader.h"
 #include "assets/DownloadByteMeter.h"
+#include "assets/FreeSpace.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -34,6 +36,8 @@ public:
         QObject *caller = nullptr;
         // Ends the pass; it also releases a wait for a progress call.
         std::stop_token token;
+        // The room left on the data folder's file system; empty: the system's answer.
+        FreeSpace freeSpace;
     };
 
     explicit SynchronisationPass(Arguments arguments);
@@ -42,10 +46,22 @@ public:
     QCoro::Task<void> run();
 
 private:
-    QCoro::Task<void> synchronise(const DesktopAsset &asset, qsizetype position, qsizetype count);
-    // Fills the temporary file from a matching reuse source, as an empty file, or from the content host; whether
+    // Where an entry's file is to be had without a download: in place, or the first reuse source that holds it.
+    struct Found
+    {
+        bool inPlace = false;
+        QString copyFrom;
+    };
+
+    QCoro::Task<void> synchronise(qsizetype index);
+    Found find(const DesktopAsset &asset, const QString &target) const;
+    // Before the first download: the room the entries from index on still need to be fetched, against what the
+    // file system holding target's folder has. What it finds of the later entries is kept for their turn.
+    void checkRoom(qsizetype index, const QString &target);
+    // Fills the temporary file from copyFrom (when not empty), as an empty file, or from the content host; whether
     // it then matches the entry.
-    QCoro::Task<bool> fillAndVerify(const DesktopAsset &asset, const QUrl &source, const QString &temporary);
+    QCoro::Task<bool> fillAndVerify(const DesktopAsset &asset, const QUrl &source, const QString &copyFrom,
+                                    const QString &temporary);
     // matches; a file that cannot be tested is a file that does not match.
     bool matchesQuietly(const QString &location, const DesktopAsset &asset) const;
     QCoro::Task<void> report(QString text);
@@ -53,6 +69,10 @@ private:
 
     Arguments m_arguments;
     std::unique_ptr<DownloadSession> m_session;
+    QList<DesktopAsset> m_selected;
     QSet<QString> m_seenPaths;
+    bool m_roomChecked = false;
+    // By position among the selected entries, what the room check found of entries after the first download.
+    QHash<qsizetype, Found> m_foundAhead;
     DownloadByteMeter m_bytes;
 };

@@ -27,24 +27,49 @@ namespace {
 const QString clientArgument = QStringLiteral("-platform-stdin");
 const QString clientLogName = QStringLiteral("client.log");
 
+// Whether descriptor is a regular file with no other name, so that writing and truncating it touch nothing but the
+// log; sets error otherwise.
+bool isOwnRegularFile(int descriptor, int &error)
+{
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0)
+        error = errno;
+    else if (!S_ISREG(status.st_mode))
+        error = EINVAL;
+    else if (status.st_nlink != 1)
+        error = EMLINK;
+    else
+        return true;
+    return false;
+}
+
 // The launcher's own handle of the client log; closed whichever way the start ends (the child keeps its own).
 class LogHandle
 {
 public:
     explicit LogHandle(const QString &path)
     {
-        // Created empty and readable by the player only, an existing log truncated. A link placed at the path is
-        // not followed: the client's output must not land in (and the truncation not empty) some other file.
+        // Created readable by the player only. A link placed at the path is not followed, and only a regular file
+        // of its own is written: opening a FIFO would block (and the window with it) until someone reads it, and
+        // truncating a hard link would empty another file. So the path is opened without blocking and without
+        // truncation, looked at, and only then emptied and made blocking again for the client.
         UniqueFd opened(::open(QFile::encodeName(path).constData(),
-                               O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+                               O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
         m_error = errno;
+        if (!opened.isValid() || !isOwnRegularFile(opened.get(), m_error))
+            return;
+        const int flags = ::fcntl(opened.get(), F_GETFL);
+        if (flags < 0 || ::fcntl(opened.get(), F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+            ::ftruncate(opened.get(), 0) != 0) {
+            m_error = errno;
+            return;
+        }
         // A log left readable by all from before is made the player's own too. File systems without modes refuse
         // this, and the log must still work there.
-        if (opened.isValid())
-            ::fchmod(opened.get(), S_IRUSR | S_IWUSR);
+        ::fchmod(opened.get(), S_IRUSR | S_IWUSR);
         // Kept above the standard streams (a launcher started with one of them closed gets a low number), so
         // that setting up the child's streams cannot overwrite it before it is duplicated onto them.
-        if (opened.isValid() && opened.get() <= STDERR_FILENO) {
+        if (opened.get() <= STDERR_FILENO) {
             m_descriptor.reset(::fcntl(opened.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
             m_error = errno;
         } else {

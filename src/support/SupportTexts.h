@@ -23,6 +23,10 @@ inline const QString cannotCreateFile = QStringLiteral("Dosya oluşturulamadı: 
 inline const QString cannotCreateFolder = QStringLiteral("Klasör oluşturulamadı: %1");
 inline const QString cannotCopyFile = QStringLiteral("Dosya kopyalanamadı: %1");
 inline const QString cannotWriteFile = QStringLiteral("Dosyaya yazılamadı: %1");
+// %1 the bytes still to be downloaded, %2 the room left on the data folder's disk.
+inline const QString notEnoughDiskSpace =
+    QStringLiteral("Oyun dosyaları için diskte yeterli yer yok: %1 gerekiyor, %2 boş.");
+inline const QString cannotLoadLibrary = QStringLiteral("Sistem kitaplığı yüklenemedi: %1");
 
 inline const QString keyMissing = QStringLiteral("Sunucudan gelen veri okunamadı: %1 anahtarı eksik.");
 inline const QString valueNull = QStringLiteral("Sunucudan gelen veri okunamadı: %1 anahtarının değeri boş.");

@@ -1,6 +1,7 @@
 #include "ui/DownloadCaption.h"
 
 #include "model/LauncherModel.h"
+#include "support/DataSize.h"
 #include "ui/DownloadIndicator.h"
 #include "ui/LauncherControls.h"
 #include "ui/StatusLabel.h"
@@ -8,16 +9,6 @@
 
 #include <QLabel>
 #include <QLocale>
-
-namespace {
-
-QString size(qint64 bytes, const QLocale &locale)
-{
-    // Binary multiples under the names players know ("MB"), translated where the language has its own.
-    return locale.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
-}
-
-} // namespace
 
 DownloadCaption::DownloadCaption(QWidget *parent)
     : m_indicator(new DownloadIndicator(parent)),
@@ -45,8 +36,8 @@ bool DownloadCaption::redraw(const LauncherModel &model, StatusLabel *status)
 QString DownloadCaption::captionText(const DownloadBytes &bytes, std::optional<qint64> bytesPerSecond,
                                      const QLocale &locale, const QString &perSecond)
 {
-    QString text = size(bytes.written, locale) + QStringLiteral(" / ") + size(bytes.length, locale);
+    QString text = DataSize::text(bytes.written, locale) + QStringLiteral(" / ") + DataSize::text(bytes.length, locale);
     if (bytesPerSecond)
-        text += QStringLiteral(" \u00b7 ") + size(*bytesPerSecond, locale) + perSecond;
+        text += QStringLiteral(" \u00b7 ") + DataSize::text(*bytesPerSecond, locale) + perSecond;
     return text;
 }

@@ -1,6 +1,6 @@
 // Runs one synchronisation pass the way a game start does, so that a test can kill it at any moment.
 //
-//     assetpassrunner [--quit-during-pass] MANIFEST.json DIRECTORY CA.pem [REUSE_DIRECTORY...]
+//     assetpassrunner [--quit-during-pass] [--free-space=BYTES] MANIFEST.json DIRECTORY CA.pem [REUSE_DIRECTORY...]
 //
 // The content host is reached through the system proxy (https_proxy). Each progress text is printed on its
 // own line as it is reported; the last line is "done" or "failed: " and the error's description.
@@ -9,6 +9,8 @@
 // would, while the pass goes on and soon waits for its next progress call, which the ended event loop never
 // makes. main then stops and joins the passes as the launcher does, prints "threads " and the number of threads
 // the process still has, and returns.
+//
+// With --free-space the pass is told the data directory's file system has that many bytes free, whatever it has.
 #include "ThreadCount.h"
 #include "assets/DesktopAssetDownloader.h"
 #include "assets/DesktopAssetManifest.h"
@@ -27,7 +29,8 @@
 
 namespace {
 
-QCoro::Task<void> run(DesktopAssetManifest manifest, QString directory, QStringList sources, bool quitDuringPass)
+QCoro::Task<void> run(DesktopAssetManifest manifest, QString directory, QStringList sources, bool quitDuringPass,
+                      FreeSpace freeSpace)
 {
     int status = 0;
     try {
@@ -40,7 +43,8 @@ QCoro::Task<void> run(DesktopAssetManifest manifest, QString directory, QStringL
         const QString noLocalDirectory;
         const std::stop_token neverStopped;
         co_await DesktopAssetDownloader::prepare(std::move(manifest), QStringLiteral("cdn.morvane.test"), directory,
-                                                 noLocalDirectory, sources, progress, std::nullopt, neverStopped);
+                                                 noLocalDirectory, sources, progress, std::nullopt, neverStopped, {},
+                                                 std::move(freeSpace));
         std::printf("done\n");
     } catch (const LauncherError &error) {
         std::printf("failed: %s\n", qPrintable(error.description()));
@@ -57,9 +61,15 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     QStringList arguments = application.arguments();
     const bool quitDuringPass = arguments.removeAll(QStringLiteral("--quit-during-pass")) > 0;
+    FreeSpace freeSpace;
+    const QString freeSpaceOption = QStringLiteral("--free-space=");
+    if (arguments.size() > 1 && arguments[1].startsWith(freeSpaceOption)) {
+        const qint64 bytes = arguments.takeAt(1).mid(freeSpaceOption.size()).toLongLong();
+        freeSpace = [bytes](const QString &) { return std::optional<qint64>(bytes); };
+    }
     if (arguments.size() < 4) {
-        std::fprintf(stderr, "usage: assetpassrunner [--quit-during-pass] MANIFEST.json DIRECTORY CA.pem "
-                             "[REUSE_DIRECTORY...]\n");
+        std::fprintf(stderr, "usage: assetpassrunner [--quit-during-pass] [--free-space=BYTES] MANIFEST.json "
+                             "DIRECTORY CA.pem [REUSE_DIRECTORY...]\n");
         return 2;
     }
     QFile file(arguments[1]);
@@ -67,7 +77,8 @@ int main(int argc, char *argv[])
         return 2;
     const DesktopAssetManifest manifest =
         DesktopAssetManifest::fromJson(QJsonDocument::fromJson(file.readAll()).object());
-    QTimer::singleShot(0, &application, [&] { run(manifest, arguments[2], arguments.mid(4), quitDuringPass); });
+    QTimer::singleShot(0, &application,
+                       [&] { run(manifest, arguments[2], arguments.mid(4), quitDuringPass, freeSpace); });
     const int status = application.exec();
     if (!quitDuringPass)
         return status;

@@ -17,6 +17,7 @@
 using Kind = NetworkError::Kind;
 
 Q_DECLARE_METATYPE(ScriptedAnswer)
+Q_DECLARE_METATYPE(ScriptedAnswer::Cut)
 
 namespace {
 
@@ -231,16 +232,31 @@ private slots:
             QCOMPARE(request.target, objectPath);
     }
 
-    // Headers, then nothing: no byte moves, and the fetch ends with the time-out.
-    void silentBodyTimesOut()
+    void slowBodyTimesOut_data()
     {
-        ScriptedAnswer stalled = respond(200, "test");
-        stalled.cut = ScriptedAnswer::Cut::Stall;
-        stalled.cutAfterBytes = 0;
-        cdn().setScript([stalled](const RecordedRequest &) { return stalled; });
-        m_session = std::make_unique<DownloadSession>(std::chrono::seconds(1));
-        const auto outcome = fetch(4);
+        QTest::addColumn<ScriptedAnswer::Cut>("cut");
+
+        // Headers, then nothing: no byte moves.
+        QTest::newRow("silent") << ScriptedAnswer::Cut::Stall;
+        // A byte every 50 ms: never still for a second, but far under the floor; the whole body would take 15 s.
+        QTest::newRow("trickling") << ScriptedAnswer::Cut::Trickle;
+    }
+
+    // A body that stays under the session's speed floor for its window ends with the time-out, the file removed.
+    // The window is one second here instead of a minute.
+    void slowBodyTimesOut()
+    {
+        QFETCH(ScriptedAnswer::Cut, cut);
+        ScriptedAnswer slow = respond(200, QByteArray(300, 'x'));
+        slow.cut = cut;
+        slow.cutAfterBytes = 0;
+        slow.trickleIntervalMs = 50;
+        cdn().setScript([slow](const RecordedRequest &) { return slow; });
+        m_session = std::make_unique<DownloadSession>(std::chrono::seconds(900),
+                                                      DownloadSession::SpeedFloor{1024, std::chrono::seconds(1)});
+        const auto outcome = fetch(300);
         QVERIFY(outcome.finished);
+        QVERIFY(outcome.errorAs<NetworkError>());
         QCOMPARE(outcome.errorAs<NetworkError>()->kind(), Kind::TimedOut);
         QVERIFY(!QFileInfo::exists(destination()));
     }

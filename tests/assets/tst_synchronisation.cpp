@@ -2,6 +2,7 @@
 #include "TaskRunner.h"
 #include "TestNetworkCase.h"
 #include "assets/DesktopAssetDownloader.h"
+#include "support/DiskSpaceError.h"
 #include "support/FileSystemError.h"
 #include "support/FileWriteError.h"
 #include "support/NetworkError.h"
@@ -62,7 +63,7 @@ class TestSynchronisation : public TestNetworkCase
 
     // A pass for "tr" with en and ru as reuse sources, as a game start runs it.
     TaskRunner::Outcome<QString> prepare(const DesktopAssetManifest &manifest, std::stop_token token = {},
-                                         const QString &localDirectory = {})
+                                         const QString &localDirectory = {}, FreeSpace freeSpace = {})
     {
         m_progress.clear();
         const auto progress = [this](const QString &text) {
@@ -72,7 +73,7 @@ class TestSynchronisation : public TestNetworkCase
         };
         return TaskRunner::run(DesktopAssetDownloader::prepare(
             manifest, QStringLiteral("cdn.morvane.test"), language("tr"), localDirectory,
-            {language("en"), language("ru")}, progress, std::nullopt, std::move(token)));
+            {language("en"), language("ru")}, progress, std::nullopt, std::move(token), {}, std::move(freeSpace)));
     }
 
     static QStringList progressTexts(const QList<DesktopAsset> &entries, qsizetype total)
@@ -203,6 +204,81 @@ private slots:
         QCOMPARE(requestedTargets(), QStringList({objectOf(selected[2]), objectOf(selected[3])}));
         QCOMPARE(read(language("en") + "/cliloc.mul"), english);
         QVERIFY(QFileInfo(language("en") + "/b.mul").isSymLink());
+    }
+
+    void roomForTheDownloads_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<qint64>("available");
+        QTest::addColumn<QString>("failure");
+
+        // What the pass still has to fetch below: a.mul and c.mul, 1.5 MiB + 2 MiB.
+        const qint64 needed = 3 * mib + mib / 2;
+        QTest::newRow("one byte short")
+            << QStringLiteral("tr") << needed - 1
+            << QStringLiteral("Oyun dosyaları için diskte yeterli yer yok: 3,5 MB gerekiyor, 3,5 MB boş.");
+        QTest::newRow("one byte short, English sizes")
+            << QStringLiteral("en") << needed - 1
+            << QStringLiteral("Oyun dosyaları için diskte yeterli yer yok: 3.5 MB gerekiyor, 3.5 MB boş.");
+        QTest::newRow("far too little, Russian sizes")
+            << QStringLiteral("ru") << mib
+            << QStringLiteral("Oyun dosyaları için diskte yeterli yer yok: 3,5 МБ gerekiyor, 1,0 МБ boş.");
+        QTest::newRow("just enough") << QStringLiteral("tr") << needed << QString();
+        QTest::newRow("not known") << QStringLiteral("tr") << qint64(-1) << QString();
+    }
+
+    // Before its first download the pass weighs what it still has to fetch, the entries neither in place nor in a
+    // reuse source, against the room on the data folder's file system, and ends at once when it does not fit: no
+    // byte is fetched and nothing is copied. Sizes are written in the data set's language.
+    void roomForTheDownloads()
+    {
+        QFETCH(QString, locale);
+        QFETCH(qint64, available);
+        QFETCH(QString, failure);
+        const QByteArray tileData = content(4000, 1);
+        const QByteArray a = content(mib + mib / 2, 2);
+        const QByteArray b = content(3 * mib, 3);
+        const QByteArray c = content(2 * mib, 4);
+        const QByteArray d = content(5 * mib, 5);
+        const QList<DesktopAsset> selected = {
+            describe(QStringLiteral("tiledata.mul"), tileData),
+            describe(QStringLiteral("a.mul"), a),
+            describe(QStringLiteral("in-english/b.mul"), b),
+            describe(QStringLiteral("c/c.mul"), c),
+            describe(QStringLiteral("d.mul"), d),
+        };
+        QVERIFY(write(target(QStringLiteral("tiledata.mul")), tileData));
+        QVERIFY(write(target(QStringLiteral("d.mul")), d));
+        QVERIFY(write(language("en") + QStringLiteral("/in-english/b.mul"), b));
+        serve(cdn(), {a, c});
+        DesktopAssetManifest manifest = manifestOf(selected);
+        manifest.locale = locale;
+        QStringList asked;
+        const FreeSpace freeSpace = [&asked, available](const QString &directory) {
+            asked.append(directory);
+            return available < 0 ? std::nullopt : std::optional<qint64>(available);
+        };
+
+        const auto outcome = prepare(manifest, {}, {}, freeSpace);
+        // Asked once, about the folder of the first file to be fetched.
+        QCOMPARE(asked, QStringList{language("tr")});
+        if (failure.isEmpty()) {
+            QVERIFY(outcome.succeeded());
+            for (const DesktopAsset &asset : selected)
+                QVERIFY2(inPlace(language("tr"), asset), qPrintable(asset.path));
+            QCOMPARE(requestedTargets(), QStringList({objectOf(selected[1]), objectOf(selected[3])}));
+            return;
+        }
+        const std::optional<DiskSpaceError> error = outcome.errorAs<DiskSpaceError>();
+        QVERIFY(error);
+        QCOMPARE(error->needed(), 3 * mib + mib / 2);
+        QCOMPARE(error->available(), available);
+        QCOMPARE(error->description(), failure);
+        QCOMPARE(m_progress, progressTexts(selected.mid(0, 2), 5));
+        QVERIFY(cdn().requests().isEmpty());
+        QVERIFY(!QFileInfo::exists(target(QStringLiteral("a.mul"))));
+        QVERIFY(!QFileInfo::exists(target(QStringLiteral("in-english"))));
+        QVERIFY(temporaryFiles(m_root->path()).isEmpty());
     }
 
     void failureKeepsEarlierEntriesAndTheOldFile_data()

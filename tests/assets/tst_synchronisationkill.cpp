@@ -220,17 +220,23 @@ private slots:
     void dataDirectoryThatCannotTakeTheFile_data()
     {
         QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("claimRoom");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("fills up during a download") << false << SupportTexts::cannotWriteFile;
-        QTest::newRow("read-only") << true << SupportTexts::cannotCreateFile;
+        // The pass is told there is room, so that the disk fills during the download as when something else takes
+        // the space meanwhile.
+        QTest::newRow("fills up during a download") << false << true << SupportTexts::cannotWriteFile;
+        QTest::newRow("read-only") << true << false << SupportTexts::cannotCreateFile;
+        QTest::newRow("too small for the pass") << false << false << SupportTexts::notEnoughDiskSpace;
     }
 
     // The data directory is a small file system of its own (a size-limited tmpfs, mounted in a private mount
-    // namespace) that cannot take the new version of big.mul: the pass ends with the file-system error naming
-    // the file, and leaves the earlier file in place, the old big.mul intact and no temporary file behind.
+    // namespace) that cannot take the new version of big.mul. Found before the first download, the pass ends with
+    // the sizes; otherwise with the file-system error naming the file. Either way the old big.mul stays intact and
+    // no temporary file is left behind.
     void dataDirectoryThatCannotTakeTheFile()
     {
         QFETCH(bool, readOnly);
+        QFETCH(bool, claimRoom);
         QFETCH(QString, failure);
         if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
             QSKIP("needs root and unshare(1) to mount a small file system in a private mount namespace");
@@ -255,7 +261,7 @@ private slots:
         const QString script =
             QStringLiteral("mount -t tmpfs -o size=1m tmpfs \"$1\" && cp -a \"$2\"/. \"$1\"/ || exit 2\n"
                            "if [ \"$7\" = ro ]; then mount -o remount,ro \"$1\" || exit 2; fi\n"
-                           "\"$3\" \"$4\" \"$1/tr\" \"$5\"; status=$?\n"
+                           "\"$3\" $8 \"$4\" \"$1/tr\" \"$5\"; status=$?\n"
                            "cp -a \"$1\"/. \"$6\"/ && exit $status\n");
         QProcess process;
         startsThroughTheProxy(process);
@@ -263,7 +269,8 @@ private slots:
                       {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
                        QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), data, staging,
                        QStringLiteral(MORVANE_ASSET_PASS_RUNNER), manifestFile, network().authority().authorityFile(),
-                       result, readOnly ? QStringLiteral("ro") : QStringLiteral("rw")});
+                       result, readOnly ? QStringLiteral("ro") : QStringLiteral("rw"),
+                       claimRoom ? QStringLiteral("--free-space=%1").arg(100 * mib) : QString()});
         QEventLoop loop;
         connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(std::chrono::seconds(60), &loop, &QEventLoop::quit);
@@ -276,10 +283,18 @@ private slots:
         const QString bigTarget = data + QStringLiteral("/tr/big.mul");
         const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
         const QString last = QString::fromUtf8(lines.last());
-        const QString expectedStart = QStringLiteral("failed: ") + QString(failure).arg(bigTarget);
-        // The file named is the one being written: the temporary file beside big.mul.
-        QVERIFY2(last.startsWith(expectedStart), qPrintable(last));
-        QCOMPARE(read(result + QStringLiteral("/tr/tiledata.mul")), tileData);
+        if (failure == SupportTexts::notEnoughDiskSpace) {
+            // 100 KiB and 2 MiB to fetch; what the file system has left depends on its own bookkeeping.
+            const QStringList parts = QString(failure).arg(QStringLiteral("2,1 MB"), QStringLiteral("\n")).split(u'\n');
+            QVERIFY2(last.startsWith(QStringLiteral("failed: ") + parts[0]) && last.endsWith(parts[1]),
+                     qPrintable(last));
+            QVERIFY(!QFileInfo::exists(result + QStringLiteral("/tr/tiledata.mul")));
+        } else {
+            // The file named is the one being written: the temporary file beside big.mul.
+            const QString expectedStart = QStringLiteral("failed: ") + QString(failure).arg(bigTarget);
+            QVERIFY2(last.startsWith(expectedStart), qPrintable(last));
+            QCOMPARE(read(result + QStringLiteral("/tr/tiledata.mul")), tileData);
+        }
         QCOMPARE(read(result + QStringLiteral("/tr/big.mul")), oldBig);
         QCOMPARE(temporaryFiles(result), QStringList());
     }
@@ -338,6 +353,40 @@ private slots:
         QCOMPARE(read(language("tr") + QStringLiteral("/tiledata.mul")), tileData);
         QVERIFY(!QFileInfo::exists(target));
         QCOMPARE(temporaryFiles(m_root->path()), QStringList());
+    }
+
+    // libcurl, which the pass loads for its first download, is missing or broken (here an empty file where the
+    // loader looks first): the pass ends with the text naming it instead of a network error. (OpenSSL cannot be
+    // taken away like this: Qt's TLS loads it first, by its full path; see tst_systemlibraries.)
+    void missingLibcurl()
+    {
+        const QString library = QStringLiteral("libcurl.so.4");
+        const QString libraries = m_root->filePath(QStringLiteral("libraries"));
+        QVERIFY(write(libraries + QLatin1Char('/') + library, QByteArray()));
+        const QByteArray tileData = content(1000, 1);
+        serve(cdn(), {tileData});
+        const QString manifestFile = m_root->filePath(QStringLiteral("manifest.json"));
+        QVERIFY(write(
+            manifestFile,
+            QJsonDocument(manifestJson(manifestOf({describe(QStringLiteral("tiledata.mul"), tileData)}))).toJson()));
+
+        QProcess process;
+        startsThroughTheProxy(process);
+        QProcessEnvironment environment = process.processEnvironment();
+        environment.insert(QStringLiteral("LD_LIBRARY_PATH"), libraries);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(MORVANE_ASSET_PASS_RUNNER),
+                      {manifestFile, language("tr"), network().authority().authorityFile()});
+        QEventLoop loop;
+        connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(std::chrono::seconds(60), &loop, &QEventLoop::quit);
+        loop.exec();
+        QCOMPARE(process.state(), QProcess::NotRunning);
+        QCOMPARE(process.exitCode(), 1);
+        const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
+        QCOMPARE(QString::fromUtf8(lines.last()),
+                 QStringLiteral("failed: ") + QString(SupportTexts::cannotLoadLibrary).arg(library));
+        QVERIFY(!QFileInfo::exists(language("tr") + QStringLiteral("/tiledata.mul")));
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "ModelFixture.h"
 #include "TaskRunner.h"
 #include "support/FileSystemError.h"
+#include "support/UniqueFd.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -439,26 +441,43 @@ private slots:
         QCOMPARE(modeOf(clientLog()), 0600);
     }
 
-    void linkAtTheClientLog_data()
+    // Something other than a file of the log's own at its path: the start fails with the file-system error naming
+    // the log, before any client runs, and leaves what is there (and what it leads to) untouched. A FIFO must not
+    // block the window's thread, with or without a reader at its other end.
+    void somethingElseAtTheClientLog_data()
     {
-        QTest::addColumn<bool>("targetExists");
+        QTest::addColumn<QString>("kind");
 
-        QTest::newRow("to a file") << true;
-        QTest::newRow("to nothing") << false;
+        QTest::newRow("symbolic link to a file") << QStringLiteral("symlink");
+        QTest::newRow("symbolic link to nothing") << QStringLiteral("dangling");
+        QTest::newRow("hard link to a file") << QStringLiteral("hardlink");
+        QTest::newRow("FIFO with a reader") << QStringLiteral("fifo-read");
+        QTest::newRow("FIFO without a reader") << QStringLiteral("fifo");
     }
 
-    void linkAtTheClientLog()
+    void somethingElseAtTheClientLog()
     {
-        QFETCH(bool, targetExists);
+        QFETCH(QString, kind);
         auto model = readyModel("exit", QStringLiteral("en"));
         QVERIFY(model);
+        const QByteArray log = QFile::encodeName(clientLog());
         const QString target = m_root->filePath(QStringLiteral("elsewhere"));
-        if (targetExists) {
-            QVERIFY(write(target, "not the launcher's"));
+        const QByteArray earlier("not the launcher's");
+        if (kind != QStringLiteral("dangling") && !kind.startsWith(QStringLiteral("fifo"))) {
+            QVERIFY(write(target, earlier));
             QVERIFY(::chmod(QFile::encodeName(target).constData(), 0644) == 0);
         }
         QVERIFY(QDir().mkpath(workingDirectory()));
-        QVERIFY(QFile::link(target, clientLog()));
+        UniqueFd reader;
+        if (kind == QStringLiteral("symlink") || kind == QStringLiteral("dangling")) {
+            QVERIFY(QFile::link(target, clientLog()));
+        } else if (kind == QStringLiteral("hardlink")) {
+            QVERIFY(::link(QFile::encodeName(target).constData(), log.constData()) == 0);
+        } else {
+            QVERIFY(::mkfifo(log.constData(), 0600) == 0);
+            if (kind == QStringLiteral("fifo-read"))
+                reader.reset(::open(log.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        }
 
         model->launch();
         QVERIFY(ModelFixture::waitIdle(*model));
@@ -467,12 +486,17 @@ private slots:
         QCOMPARE(model->statusLine(), expected.description([&](const QString &text) { return model->t(text); }));
         QVERIFY(!model->running() && !model->game());
         QVERIFY(!QFile::exists(record("arguments")));
-        QCOMPARE(QFileInfo(clientLog()).symLinkTarget(), target);
-        if (targetExists) {
-            QCOMPARE(read(target), QByteArray("not the launcher's"));
-            QCOMPARE(modeOf(target), 0644);
-        } else {
+        if (kind == QStringLiteral("symlink") || kind == QStringLiteral("dangling"))
+            QCOMPARE(QFileInfo(clientLog()).symLinkTarget(), target);
+        if (kind == QStringLiteral("dangling") || kind.startsWith(QStringLiteral("fifo"))) {
             QVERIFY(!QFileInfo::exists(target));
+        } else {
+            QCOMPARE(read(target), earlier);
+            QCOMPARE(modeOf(target), 0644);
+        }
+        if (reader.isValid()) {
+            char byte = 0;
+            QCOMPARE(::read(reader.get(), &byte, 1), ssize_t(0));
         }
     }
 

@@ -3,6 +3,7 @@
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -113,6 +114,7 @@ struct ScriptedServer::Connection
     ScriptedAnswer answer;
     qint64 bodyLength = 0;
     qint64 bodyWritten = 0;
+    bool trickleDue = false; // the next byte of a trickling body is on its way
 };
 
 ScriptedServer::ScriptedServer(QString hostName, const QSslCertificate &certificate, const QSslKey &key,
@@ -254,6 +256,24 @@ void ScriptedServer::pump(QSslSocket *socket)
     case ScriptedAnswer::Cut::Drop:
         socket->disconnectFromHost();
         return;
+    case ScriptedAnswer::Cut::Trickle:
+        if (connection->bodyWritten < connection->bodyLength) {
+            if (!connection->trickleDue) {
+                connection->trickleDue = true;
+                QTimer::singleShot(answer.trickleIntervalMs, socket, [this, socket, connection] {
+                    connection->trickleDue = false;
+                    const QByteArray byte = connection->answer.generatedBodySize >= 0
+                                                ? ScriptedAnswer::generatedBytes(connection->bodyWritten, 1)
+                                                : connection->answer.body.mid(connection->bodyWritten, 1);
+                    socket->write(byte);
+                    ++connection->bodyWritten;
+                    ++m_bodyBytesSent;
+                    pump(socket);
+                });
+            }
+            return;
+        }
+        break;
     case ScriptedAnswer::Cut::None:
         break;
     }

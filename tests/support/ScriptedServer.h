@@ -37,8 +37,9 @@ struct ScriptedAnswer
     };
     enum class Cut {
         None,
-        Stall, // after cutAfterBytes body bytes, send nothing more and keep the connection open
-        Drop,  // after cutAfterBytes body bytes, close the connection
+        Stall,   // after cutAfterBytes body bytes, send nothing more and keep the connection open
+        Drop,    // after cutAfterBytes body bytes, close the connection
+        Trickle, // after cutAfterBytes body bytes, send the rest one byte every trickleIntervalMs
     };
 
     Behaviour behaviour = Behaviour::Respond;
@@ -50,6 +51,7 @@ struct ScriptedAnswer
     qint64 generatedBodySize = -1;
     Cut cut = Cut::None;
     qint64 cutAfterBytes = 0;
+    int trickleIntervalMs = 100;
 
     // A JSON answer: Content-Type application/json and the given bytes as body.
     static ScriptedAnswer json(int status, QByteArray body);
