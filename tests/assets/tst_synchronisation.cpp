@@ -269,7 +269,7 @@ private slots:
             QCOMPARE(requestedTargets(), QStringList({objectOf(selected[1]), objectOf(selected[3])}));
             return;
         }
-        const std::optional<DiskSpaceError> error = outcome.errorAs<DiskSpaceError>();
+        const auto error = outcome.errorAs<DiskSpaceError>();
         QVERIFY(error);
         QCOMPARE(error->needed(), 3 * mib + mib / 2);
         QCOMPARE(error->available(), available);
