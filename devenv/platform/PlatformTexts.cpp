@@ -47,7 +47,7 @@ constexpr Translation translations[] = {
      u"Имя пользователя должно состоять из 3–24 букв, цифр или знаков подчёркивания и начинаться с буквы."},
     {u"Geçerli bir e-posta adresi girin.", u"Enter a valid email address.",
      u"Введите корректный адрес электронной почты."},
-    {u"Şifre 15 ile 128 karakter arasında olmalı.", u"The password must be 15 to 128 characters long.",
+    {u"Parola 15 ile 128 karakter arasında olmalı.", u"The password must be 15 to 128 characters long.",
      u"Пароль должен содержать от 15 до 128 символов."},
     {u"Bu kullanıcı adı zaten kullanılıyor.", u"This username is already taken.", u"Это имя пользователя уже занято."},
     {u"Bu e-posta adresi zaten kullanılıyor.", u"This email address is already in use.",
@@ -55,18 +55,18 @@ constexpr Translation translations[] = {
     {u"Çok fazla başarısız giriş denemesi. Lütfen bir dakika sonra tekrar deneyin.",
      u"Too many failed sign-in attempts. Please try again in a minute.",
      u"Слишком много неудачных попыток входа. Повторите попытку через минуту."},
-    {u"Kullanıcı adı veya şifre hatalı.", u"Incorrect username or password.", u"Неверное имя пользователя или пароль."},
-    {u"Mevcut şifre hatalı.", u"The current password is incorrect.", u"Текущий пароль указан неверно."},
-    {u"Şifre hatalı.", u"Incorrect password.", u"Неверный пароль."},
+    {u"Kullanıcı adı veya parola hatalı.", u"Incorrect username or password.", u"Неверное имя пользователя или пароль."},
+    {u"Mevcut parola hatalı.", u"The current password is incorrect.", u"Текущий пароль указан неверно."},
+    {u"Parola hatalı.", u"Incorrect password.", u"Неверный пароль."},
 
     // Two-step verification.
     {u"Doğrulama kodu gerekli.", u"A verification code is required.", u"Требуется код подтверждения."},
     {u"Doğrulama kodu hatalı.", u"The verification code is incorrect.", u"Неверный код подтверждения."},
-    {u"İki adımlı doğrulama zaten açık.", u"Two-step verification is already on.",
+    {u"İki aşamalı doğrulama zaten açık.", u"Two-step verification is already on.",
      u"Двухэтапная проверка уже включена."},
-    {u"Önce iki adımlı doğrulama kurulumunu başlatın.", u"Start setting up two-step verification first.",
+    {u"Önce iki aşamalı doğrulama kurulumunu başlatın.", u"Start setting up two-step verification first.",
      u"Сначала запустите настройку двухэтапной проверки."},
-    {u"İki adımlı doğrulama zaten kapalı.", u"Two-step verification is already off.",
+    {u"İki aşamalı doğrulama zaten kapalı.", u"Two-step verification is already off.",
      u"Двухэтапная проверка уже выключена."},
 
     // Game sessions and content.
