@@ -26,7 +26,7 @@ PlatformAccount account(bool mfaEnabled)
 // module, with the quiet zone the platform draws.
 const QString secret = QStringLiteral("JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP");
 const QString otpauth = QStringLiteral("otpauth://totp/Morvane:longname_player_2026xyz?secret=") + secret +
-                        QStringLiteral("&issuer=Morvane");
+                        QStringLiteral("&issuer=Morvane&algorithm=SHA1&digits=6&period=30");
 
 MFAEnrollment enrollment()
 {
