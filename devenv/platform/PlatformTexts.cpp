@@ -55,7 +55,8 @@ constexpr Translation translations[] = {
     {u"Çok fazla başarısız giriş denemesi. Lütfen bir dakika sonra tekrar deneyin.",
      u"Too many failed sign-in attempts. Please try again in a minute.",
      u"Слишком много неудачных попыток входа. Повторите попытку через минуту."},
-    {u"Kullanıcı adı veya parola hatalı.", u"Incorrect username or password.", u"Неверное имя пользователя или пароль."},
+    {u"Kullanıcı adı veya parola hatalı.", u"Incorrect username or password.",
+     u"Неверное имя пользователя или пароль."},
     {u"Mevcut parola hatalı.", u"The current password is incorrect.", u"Текущий пароль указан неверно."},
     {u"Parola hatalı.", u"Incorrect password.", u"Неверный пароль."},
 

@@ -36,8 +36,8 @@ void ClickGuard::releaseHeldButton()
         return;
     // A release away from the button ends the press without a click; the player's own release then finds the
     // button up and does nothing, and moving back over it does not press it again.
-    QMouseEvent away(QEvent::MouseButtonRelease, QPointF(-1, -1), button->mapToGlobal(QPointF(-1, -1)),
-                     Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent away(QEvent::MouseButtonRelease, QPointF(-1, -1), button->mapToGlobal(QPointF(-1, -1)), Qt::LeftButton,
+                     Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(button, &away);
 }
 

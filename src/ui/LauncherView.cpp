@@ -145,8 +145,8 @@ void LauncherView::placeFocus(bool contentReplaced, bool focusWasInCard, QWidget
     // New content is entered at its own first stop, which the action that brought it may still hold disabled.
     if (contentReplaced)
         m_focusWhenEnabled = focusTarget(true);
-    QWidget *target = m_focusWhenEnabled && m_card->isAncestorOf(m_focusWhenEnabled) ? m_focusWhenEnabled.data()
-                                                                                      : focusTarget(false);
+    QWidget *target =
+        m_focusWhenEnabled && m_card->isAncestorOf(m_focusWhenEnabled) ? m_focusWhenEnabled.data() : focusTarget(false);
     if (target && target->isEnabled()) {
         m_focusWhenEnabled = nullptr;
         target->setFocus(Qt::OtherFocusReason);

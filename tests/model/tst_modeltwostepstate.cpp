@@ -114,16 +114,16 @@ private slots:
             << Switch::On << Answer::Lost << Reread::Lost << true << connectionLost << true << true << false;
         QTest::newRow("on, session gone")
             << Switch::On << Answer::AlreadyOn << Reread::Unknown << true << alreadyOn << true << false << false;
-        QTest::newRow("on, wrong code")
-            << Switch::On << Answer::WrongCode << Reread::On << false << wrongCode << true << true << false;
+        QTest::newRow("on, wrong code") << Switch::On << Answer::WrongCode << Reread::On << false << wrongCode << true
+                                        << true << false;
         QTest::newRow("off, another window switched it off")
             << Switch::Off << Answer::AlreadyOff << Reread::Off << true << switchedOff << false << true << false;
         QTest::newRow("off, answer lost after switching")
             << Switch::Off << Answer::Lost << Reread::Off << true << switchedOff << false << true << false;
         QTest::newRow("off, no answer before switching")
             << Switch::Off << Answer::Silent << Reread::On << true << timedOut << true << true << true;
-        QTest::newRow("off, wrong code")
-            << Switch::Off << Answer::WrongCode << Reread::Off << false << wrongCode << true << true << true;
+        QTest::newRow("off, wrong code") << Switch::Off << Answer::WrongCode << Reread::Off << false << wrongCode
+                                         << true << true << true;
     }
 
     void accountFollowsTheServerAfterAnUncertainSwitch()
@@ -184,9 +184,12 @@ private slots:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("words"); // words the text must hold in that language
-        QTest::newRow("tr") << "tr" << "MFA açık|kurtarma kodları|kapatıp yeniden açın";
-        QTest::newRow("en") << "en" << "two-step verification is on|recovery codes|off and on again";
-        QTest::newRow("ru") << "ru" << "включена|коды восстановления|снова включите";
+        QTest::newRow("tr") << "tr"
+                            << "MFA açık|kurtarma kodları|kapatıp yeniden açın";
+        QTest::newRow("en") << "en"
+                            << "two-step verification is on|recovery codes|off and on again";
+        QTest::newRow("ru") << "ru"
+                            << "включена|коды восстановления|снова включите";
     }
 
     void codesLostIsTranslated()

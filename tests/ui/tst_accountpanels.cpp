@@ -415,11 +415,14 @@ private slots:
         QTest::addColumn<int>("from"); // the part of the shown text selected
         QTest::addColumn<int>("to");
         QTest::addColumn<QString>("copied");
-        QTest::newRow("whole key") << "QXRT7NVBMW3KLZSA" << "QXRT 7NVB MW3K LZSA" << 0 << 19 << "QXRT7NVBMW3KLZSA";
-        QTest::newRow("short last group") << "JBSWY3DPEHPK3PXPA" << "JBSW Y3DP EHPK 3PXP A" << 0 << 21
-                                          << "JBSWY3DPEHPK3PXPA";
-        QTest::newRow("across a space") << "QXRT7NVBMW3KLZSA" << "QXRT 7NVB MW3K LZSA" << 2 << 7 << "RT7N";
-        QTest::newRow("a space of the key's own") << "AB CDEFG" << "AB C DEFG" << 0 << 9 << "AB CDEFG";
+        QTest::newRow("whole key") << "QXRT7NVBMW3KLZSA"
+                                   << "QXRT 7NVB MW3K LZSA" << 0 << 19 << "QXRT7NVBMW3KLZSA";
+        QTest::newRow("short last group") << "JBSWY3DPEHPK3PXPA"
+                                          << "JBSW Y3DP EHPK 3PXP A" << 0 << 21 << "JBSWY3DPEHPK3PXPA";
+        QTest::newRow("across a space") << "QXRT7NVBMW3KLZSA"
+                                        << "QXRT 7NVB MW3K LZSA" << 2 << 7 << "RT7N";
+        QTest::newRow("a space of the key's own") << "AB CDEFG"
+                                                  << "AB C DEFG" << 0 << 9 << "AB CDEFG";
     }
 
     void setupKeyIsGroupedButCopiedPlain()

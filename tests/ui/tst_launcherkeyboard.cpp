@@ -65,10 +65,7 @@ class TestLauncherKeyboard : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_addresses, "open");
-    }
+    void initTestCase() { QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_addresses, "open"); }
 
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
 
@@ -120,11 +117,15 @@ private slots:
     {
         QTest::addColumn<QString>("step");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("signed in") << "sign-in" << "launch-game";
-        QTest::newRow("registered") << "register" << "launch-game";
-        QTest::newRow("game started") << "launch" << "stop-game";
+        QTest::newRow("signed in") << "sign-in"
+                                   << "launch-game";
+        QTest::newRow("registered") << "register"
+                                    << "launch-game";
+        QTest::newRow("game started") << "launch"
+                                      << "stop-game";
         QTest::newRow("two-step switched on") << "enable" << UiTexts::copyCodes;
-        QTest::newRow("switch-on refused") << "enable-refused" << "mfa-enable-code";
+        QTest::newRow("switch-on refused") << "enable-refused"
+                                           << "mfa-enable-code";
     }
 
     void focusFollowsThePlayersNextStep()
