@@ -37,7 +37,7 @@ bool validEmail(const QString &email)
 void requireValidPassword(const QString &password)
 {
     if (password.size() < 15 || password.size() > 128)
-        throw ApiError(400, QStringLiteral("Şifre 15 ile 128 karakter arasında olmalı."));
+        throw ApiError(400, QStringLiteral("Parola 15 ile 128 karakter arasında olmalı."));
 }
 
 void requireLocale(const QJsonObject &body)
@@ -146,7 +146,7 @@ void AccountEndpoints::install(httplib::Server &server)
                     429, QStringLiteral("Çok fazla başarısız giriş denemesi. Lütfen bir dakika sonra tekrar deneyin."));
             if (!account || !DevCrypto::verifyPassword(password, account->passwordHash)) {
                 m_state.throttle.recordFailure(throttleKey, now);
-                throw ApiError(401, QStringLiteral("Kullanıcı adı veya şifre hatalı."));
+                throw ApiError(401, QStringLiteral("Kullanıcı adı veya parola hatalı."));
             }
             try {
                 requireSecondFactor(*account, code);
@@ -182,7 +182,7 @@ void AccountEndpoints::install(httplib::Server &server)
                     const QString code = JsonHttp::optionalText(body, QStringLiteral("code"));
                     Account &account = m_state.accounts[session.accountId];
                     if (!DevCrypto::verifyPassword(current, account.passwordHash))
-                        throw ApiError(400, QStringLiteral("Mevcut şifre hatalı."));
+                        throw ApiError(400, QStringLiteral("Mevcut parola hatalı."));
                     requireValidPassword(password);
                     requireSecondFactor(account, code);
                     account.passwordHash = DevCrypto::hashPassword(password);

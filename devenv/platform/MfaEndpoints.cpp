@@ -34,7 +34,7 @@ QString newRecoveryCode()
 void requirePassword(const Account &account, const QJsonObject &body)
 {
     if (!DevCrypto::verifyPassword(JsonHttp::text(body, QStringLiteral("password")), account.passwordHash))
-        throw ApiError(400, QStringLiteral("Şifre hatalı."));
+        throw ApiError(400, QStringLiteral("Parola hatalı."));
 }
 
 } // namespace
@@ -51,7 +51,7 @@ void MfaEndpoints::install(httplib::Server &server)
                     Account &account = m_state.accounts[session.accountId];
                     requirePassword(account, body);
                     if (!account.mfaSecret.isEmpty())
-                        throw ApiError(409, QStringLiteral("İki adımlı doğrulama zaten açık."));
+                        throw ApiError(409, QStringLiteral("İki aşamalı doğrulama zaten açık."));
                     account.pendingMfaSecret = Totp::newSecret();
                     const QString uri = Totp::provisioningUri(account.pendingMfaSecret, account.username);
                     JsonHttp::send(response, 200,
@@ -70,9 +70,9 @@ void MfaEndpoints::install(httplib::Server &server)
                     const QString code = JsonHttp::text(body, QStringLiteral("code"));
                     Account &account = m_state.accounts[session.accountId];
                     if (!account.mfaSecret.isEmpty())
-                        throw ApiError(409, QStringLiteral("İki adımlı doğrulama zaten açık."));
+                        throw ApiError(409, QStringLiteral("İki aşamalı doğrulama zaten açık."));
                     if (account.pendingMfaSecret.isEmpty())
-                        throw ApiError(409, QStringLiteral("Önce iki adımlı doğrulama kurulumunu başlatın."));
+                        throw ApiError(409, QStringLiteral("Önce iki aşamalı doğrulama kurulumunu başlatın."));
                     if (!Totp::verify(account.pendingMfaSecret, code, QDateTime::currentSecsSinceEpoch()))
                         throw ApiError(400, QStringLiteral("Doğrulama kodu hatalı."));
                     account.mfaSecret = account.pendingMfaSecret;
@@ -97,7 +97,7 @@ void MfaEndpoints::install(httplib::Server &server)
             Account &account = m_state.accounts[session.accountId];
             requirePassword(account, body);
             if (account.mfaSecret.isEmpty())
-                throw ApiError(409, QStringLiteral("İki adımlı doğrulama zaten kapalı."));
+                throw ApiError(409, QStringLiteral("İki aşamalı doğrulama zaten kapalı."));
             AccountEndpoints::requireSecondFactor(account, code);
             account.mfaSecret.clear();
             account.recoveryCodeDigests.clear();

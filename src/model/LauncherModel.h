@@ -213,6 +213,10 @@ private:
     QCoro::Task<void> setupMFABody(std::stop_token token);
     QCoro::Task<void> enableMFABody(std::stop_token token);
     QCoro::Task<void> disableMFABody(std::stop_token token);
+    // After switching two-step verification on (wanted true) or off failed in a way that leaves the server's
+    // state unknown: re-reads the session and settles the account on what the server says. Passes the failure
+    // on unless the server turned out to be as asked.
+    QCoro::Task<void> settleTwoStep(std::exception_ptr failure, bool wanted, std::stop_token token);
     QCoro::Task<void> signOutBody(std::stop_token token);
 
     void clearSignInFields();

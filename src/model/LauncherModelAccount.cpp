@@ -4,6 +4,8 @@
 
 #include "model/ModelTexts.h"
 #include "platform/PlatformAPI.h"
+#include "platform/PlatformError.h"
+#include "support/NetworkError.h"
 #include "support/TaskSupport.h"
 
 #include <QScopeGuard>
@@ -17,6 +19,21 @@ template <typename Step> auto finally(LauncherModel *model, Step step)
         if (self)
             step(*self);
     });
+}
+
+// A failed switch of two-step verification after which the server may be either way: the answer was lost on its
+// way back, or the server refuses because the account already is as asked (another window switched it).
+bool leavesTwoStepUnknown(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NetworkError &error) {
+        return error.kind() == NetworkError::Kind::TimedOut || error.kind() == NetworkError::Kind::ConnectionLost;
+    } catch (const PlatformError &error) {
+        return error.statusCode() == 409;
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace
@@ -142,9 +159,20 @@ QCoro::Task<void> LauncherModel::enableMFABody(std::stop_token token)
     if (!m_api)
         co_return;
     const std::shared_ptr<PlatformAPI> api = m_api;
-    const QStringList codes = co_await api->enableMFA(m_mfaCode, token);
+    QStringList codes;
+    std::exception_ptr failure;
+    try {
+        codes = co_await api->enableMFA(m_mfaCode, token);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (!self)
         co_return;
+    if (failure) {
+        // Ends with a failure in every case: on or off, the recovery codes are not there to show.
+        co_await settleTwoStep(failure, true, token);
+        co_return;
+    }
     setRecoveryCodes(codes);
     setAccount(api->account());
     setEnrollment(std::nullopt);
@@ -158,13 +186,41 @@ QCoro::Task<void> LauncherModel::disableMFABody(std::stop_token token)
     if (!m_api)
         co_return;
     const std::shared_ptr<PlatformAPI> api = m_api;
-    co_await api->disableMFA(m_mfaPassword, m_mfaCode, token);
+    std::exception_ptr failure;
+    try {
+        co_await api->disableMFA(m_mfaPassword, m_mfaCode, token);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (!self)
         co_return;
-    setAccount(api->account());
+    // Returns only when the server turned out to have switched it off; the account is then the one it read.
+    if (failure)
+        co_await settleTwoStep(failure, false, token);
+    else
+        setAccount(api->account());
+    if (!self)
+        co_return;
     setEnrollment(std::nullopt);
     setRecoveryCodes({});
     setMessage(ModelTexts::mfaDisabled);
+}
+
+QCoro::Task<void> LauncherModel::settleTwoStep(std::exception_ptr failure, bool wanted, std::stop_token token)
+{
+    const QPointer<LauncherModel> self(this);
+    if (!leavesTwoStepUnknown(failure) || !m_api || !m_account || token.stop_requested())
+        std::rethrow_exception(failure);
+    // A re-read that fails leaves the account as it was, which is not as asked: the failure is shown.
+    co_await recheckSession(token);
+    if (!self)
+        co_return;
+    if (!m_account || m_account->mfaEnabled != wanted)
+        std::rethrow_exception(failure);
+    // The enrollment is used up once two-step verification is on, and void once it is off.
+    setEnrollment(std::nullopt);
+    if (wanted)
+        throw LauncherError(ModelTexts::mfaOnCodesLost);
 }
 
 QCoro::Task<void> LauncherModel::signOutBody(std::stop_token token)

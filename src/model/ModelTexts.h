@@ -24,6 +24,9 @@ inline const QString scanQrCode =
     QStringLiteral("QR kodunu doğrulayıcı uygulamanızda tarayın, ardından 6 haneli kodu girin.");
 inline const QString mfaEnabled = QStringLiteral("MFA açıldı. Kurtarma kodlarınızı güvenli bir yerde saklayın.");
 inline const QString mfaDisabled = QStringLiteral("MFA kapatıldı.");
+// Switching on went through on the server, but its answer with the recovery codes was lost.
+inline const QString mfaOnCodesLost =
+    QStringLiteral("MFA açık, ancak kurtarma kodları gösterilemedi. Yeni kodlar için MFA'yı kapatıp yeniden açın.");
 inline const QString signedOut = QStringLiteral("Oturumunuz kapatıldı.");
 
 // The native game client.

@@ -177,9 +177,11 @@ QCoro::Task<> run(QPointer<LauncherView> view, PreviewRequest request, QString b
         checkBundledImages(view->logo(), bundleRoot);
 
         co_await TaskSupport::sleepFor(settleTime, {});
-        QWidget *content = launcherWindow();
-        if (!view) // the window was closed while the probe waited
+        QWidget *const window = launcherWindow();
+        if (!view || !window->isAncestorOf(view)) // the window was closed while the probe waited
             throw ProbeError(windowNotVisible);
+        // The whole content, also where a screen too low for it has the window scroll it.
+        QWidget *content = view;
         const LauncherModel &model = view->model();
         settle(content);
         if (!showsLanguage(content, model.locale()))

@@ -2,6 +2,7 @@
 
 #include "model/LauncherModel.h"
 #include "ui/ElidedLabel.h"
+#include "ui/FocusChain.h"
 #include "ui/LauncherColors.h"
 #include "ui/LauncherControls.h"
 #include "ui/MfaPanel.h"
@@ -67,6 +68,17 @@ AccountPanel::AccountPanel(LauncherModel &model, const QColor &gold, QWidget *pa
 
 // The tab panels are deleted while the area that may hold one of them still exists, which lets it go.
 AccountPanel::~AccountPanel() = default;
+
+QWidget *AccountPanel::focusTarget(bool signedInNow)
+{
+    if (m_mfa && m_security->widget() == m_mfa.get()) {
+        if (QWidget *copy = m_mfa->copyCodesButton())
+            return copy;
+    }
+    if (signedInNow)
+        return m_game;
+    return FocusChain::firstField(this);
+}
 
 void AccountPanel::redraw()
 {

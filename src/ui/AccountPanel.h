@@ -30,6 +30,10 @@ public:
 
     void redraw();
 
+    // Where the keyboard goes in this panel: the recovery codes' copy button while they are shown; else, just
+    // after sign-in, the game button, the player's next step; else the first field. May be disabled for now.
+    QWidget *focusTarget(bool signedInNow);
+
 private:
     LauncherModel &m_model;
     const QColor m_gold;

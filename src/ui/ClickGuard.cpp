@@ -1,5 +1,6 @@
 #include "ui/ClickGuard.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QStyleHints>
@@ -25,6 +26,19 @@ void ClickGuard::contentReplaced()
         m_pressBeforeChange = m_lastPress;
     else
         m_pressBeforeChange = {};
+    releaseHeldButton();
+}
+
+void ClickGuard::releaseHeldButton()
+{
+    auto *button = qobject_cast<QAbstractButton *>(m_held.data());
+    if (!button || !button->isDown() || !m_area->isAncestorOf(button))
+        return;
+    // A release away from the button ends the press without a click; the player's own release then finds the
+    // button up and does nothing, and moving back over it does not press it again.
+    QMouseEvent away(QEvent::MouseButtonRelease, QPointF(-1, -1), button->mapToGlobal(QPointF(-1, -1)), Qt::LeftButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &away);
 }
 
 bool ClickGuard::isSecondClick(const QPoint &globalPosition) const
@@ -57,10 +71,12 @@ bool ClickGuard::eventFilter(QObject *watched, QEvent *event)
         m_lastPress.time.start();
         m_lastPress.globalPosition = position;
         m_dropping = inArea && isSecondClick(position);
+        m_held = m_dropping ? nullptr : target;
         return m_dropping;
     case QEvent::MouseButtonDblClick:
         return inArea && isSecondClick(position);
     case QEvent::MouseButtonRelease:
+        m_held = nullptr;
         return std::exchange(m_dropping, false);
     default:
         return false;

@@ -1,9 +1,9 @@
 #include "ui/EnrollmentView.h"
 
-#include "ui/FittedImage.h"
 #include "ui/LauncherControls.h"
 #include "ui/ModelBinding.h"
-#include "ui/SelectableText.h"
+#include "ui/QrCodeView.h"
+#include "ui/SetupKeyText.h"
 #include "ui/UiTexts.h"
 
 #include <QHBoxLayout>
@@ -33,7 +33,7 @@ EnrollmentView::EnrollmentView(LauncherModel &model, QWidget *parent) : QWidget(
     key->setSpacing(7);
     m_keyCaption = LauncherControls::label(TextStyle::caption, LauncherControls::Tone::secondary, this);
     key->addWidget(m_keyCaption);
-    m_secret = new SelectableText(this);
+    m_secret = new SetupKeyText(this);
     m_secret->setObjectName(QStringLiteral("mfa-setup-key"));
     m_secret->setFont(LauncherTypography::monospaced(TextStyle::caption));
     key->addWidget(m_secret);
@@ -67,7 +67,7 @@ void EnrollmentView::redraw()
     if (m_qrCode)
         m_qrCode->setAccessibleName(t(UiTexts::qrCodeImage));
     LauncherControls::setText(m_keyCaption, t(UiTexts::setupKey));
-    m_secret->setText(enrollment->secret);
+    m_secret->setKey(enrollment->secret);
     m_code->redraw(t);
     m_enable->setText(t(UiTexts::enableMfa));
     m_enable->setEnabled(m_model.canEnableMFA());
@@ -84,8 +84,7 @@ void EnrollmentView::showQrCode(const QByteArray &bytes)
     }
     if (image.isNull())
         return;
-    m_qrCode = new FittedImage(image, qrFrame, FittedImage::Scaling::sharp, this);
-    m_qrCode->setBacking(Qt::white, 8);
+    m_qrCode = new QrCodeView(image, qrFrame, this);
     m_codeRow->insertWidget(0, m_qrCode, 0, Qt::AlignTop);
     m_qrCode->show();
 }

@@ -5,13 +5,13 @@
 
 #include <optional>
 
-class FittedImage;
 class LabelledField;
 class LauncherModel;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class SelectableText;
+class QrCodeView;
+class SetupKeyText;
 
 // A started enrollment: the QR code (when its bytes decode as an image) beside the setup key, the code from
 // the authenticator app, and the buttons to switch two-step verification on or to give up.
@@ -30,11 +30,11 @@ private:
     LauncherModel &m_model;
     QLabel *m_instruction;
     QHBoxLayout *m_codeRow;
-    FittedImage *m_qrCode = nullptr;
+    QrCodeView *m_qrCode = nullptr;
     // The bytes the image was decoded from, so that a redraw decodes only new bytes.
     std::optional<QByteArray> m_shownQr;
     QLabel *m_keyCaption;
-    SelectableText *m_secret;
+    SetupKeyText *m_secret;
     LabelledField *m_code;
     QPushButton *m_enable;
     QPushButton *m_cancel;

@@ -4,7 +4,6 @@
 #include "ui/LauncherTypography.h"
 
 #include <QDesktopServices>
-#include <QFocusEvent>
 #include <QPainter>
 
 FooterLink::FooterLink(const QString &label, const QUrl &address, const QString &toolTip, const QString &id,
@@ -19,19 +18,6 @@ FooterLink::FooterLink(const QString &label, const QUrl &address, const QString 
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     connect(this, &QAbstractButton::clicked, this, [this] { QDesktopServices::openUrl(m_address); });
-}
-
-void FooterLink::focusInEvent(QFocusEvent *event)
-{
-    // Only focus that the keyboard brought is marked; the window's first focus lands anywhere.
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
-}
-
-void FooterLink::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
 }
 
 void FooterLink::enterEvent(QEnterEvent *event)
@@ -56,7 +42,8 @@ void FooterLink::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     QFont font = this->font();
-    font.setUnderline(underMouse() || m_keyboardFocus);
+    // Under the pointer, or holding the focus however it came: the focus is always shown.
+    font.setUnderline(underMouse() || hasFocus());
     painter.setFont(font);
     QColor colour = LauncherColors::gold;
     if (isDown())

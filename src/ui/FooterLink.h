@@ -16,12 +16,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QUrl m_address;
-    bool m_keyboardFocus = false;
 };

@@ -33,7 +33,25 @@ void LauncherCard::setContent(QWidget *content)
     content->setFixedHeight(contentHeight);
     layout()->addWidget(content);
     content->show();
+}
+
+void LauncherCard::contentRedrawn()
+{
+    QList<std::pair<const QWidget *, QString>> shown = controls();
+    if (shown == m_controls)
+        return;
+    m_controls = std::move(shown);
     m_clickGuard->contentReplaced();
+}
+
+QList<std::pair<const QWidget *, QString>> LauncherCard::controls() const
+{
+    QList<std::pair<const QWidget *, QString>> shown;
+    for (const QWidget *widget : findChildren<QWidget *>()) {
+        if (widget->focusPolicy() != Qt::NoFocus && widget->isVisibleTo(this))
+            shown.append({widget, widget->objectName()});
+    }
+    return shown;
 }
 
 void LauncherCard::paintEvent(QPaintEvent *)

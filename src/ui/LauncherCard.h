@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QString>
 #include <QWidget>
+
+#include <utility>
 
 class ClickGuard;
 
@@ -18,10 +22,18 @@ public:
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
 
+    // The content has been redrawn. When it now shows other controls, or a control now stands for another action
+    // (its identifier changed), the second click of a double click is kept off it.
+    void contentRedrawn();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The controls shown and what each stands for, as of the last redraw.
+    QList<std::pair<const QWidget *, QString>> controls() const;
+
     QWidget *m_content = nullptr;
     ClickGuard *m_clickGuard;
+    QList<std::pair<const QWidget *, QString>> m_controls;
 };

@@ -74,10 +74,12 @@ QPushButton *button(const QString &id, std::function<void()> action, QWidget *pa
 {
     // Fusion's own push button is a bevelled box in a dark palette; this is the flat rounded button of a dark
     // desktop theme, sized by its text to a native push button's regular height (22), which the card's fixed
-    // height counts on.
+    // height counts on. The gold border marks the focus; Fusion's own focus box, which it draws inside once the
+    // keyboard has moved the focus, would mark it a second time, as a grey box around the title.
     static const QString sheet = QStringLiteral(
         "QPushButton { color: rgba(255,255,255,224); background: rgba(255,255,255,28);"
-        " border: 1px solid rgba(255,255,255,30); border-radius: 6px; padding: 2px 12px; min-height: 16px; }"
+        " border: 1px solid rgba(255,255,255,30); border-radius: 6px; padding: 2px 12px; min-height: 16px;"
+        " outline: none; }"
         "QPushButton:hover { background: rgba(255,255,255,38); }"
         "QPushButton:pressed { background: rgba(255,255,255,18); }"
         "QPushButton:focus { border: 1px solid rgb(219,189,125); }"

@@ -24,7 +24,7 @@ LauncherHeader::LauncherHeader(const QImage &logo, bool isDevelopment, const QCo
 
     auto *column = new QVBoxLayout;
     column->setSpacing(8);
-    auto *image = new FittedImage(logo, logoFrame, FittedImage::Scaling::smooth, this);
+    auto *image = new FittedImage(logo, logoFrame, this);
     image->setObjectName(QStringLiteral("morvane-logo"));
     image->setAccessibleName(QStringLiteral("Morvane"));
     column->addWidget(image);

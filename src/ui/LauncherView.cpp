@@ -18,6 +18,7 @@
 #include "ui/StatusLabel.h"
 #include "ui/UiTexts.h"
 
+#include <QAbstractButton>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -124,6 +125,7 @@ void LauncherView::redraw()
     QWidget *const focusBefore = window()->focusWidget();
     const bool focusWasInCard = focusBefore && (focusBefore == this || m_card->isAncestorOf(focusBefore));
     redrawContent();
+    m_card->contentRedrawn();
     // Widgets put in for a new mode, tab or view come last in Qt's chain; Tab follows the layout instead.
     FocusChain::apply(FocusChain::visualOrder(this));
     placeFocus(m_card->content() != contentBefore, focusWasInCard, focusBefore);
@@ -135,23 +137,34 @@ void LauncherView::placeFocus(bool contentReplaced, bool focusWasInCard, QWidget
     // footer link: a space typed there opens the link. The keyboard stays with the card instead.
     QWidget *const focus = window()->focusWidget();
     const bool usable = focus && m_card->isAncestorOf(focus) && focus->isEnabled();
-    if (!contentReplaced && (!focusWasInCard || usable))
+    // Qt gives the focus of a control that was just disabled (the game button while the game starts) to the next
+    // one; the keyboard is to come back to that control instead.
+    const bool focusDisabled = focusWasInCard && focusBefore != this && !focusBefore->isEnabled();
+    if (!contentReplaced && (!focusWasInCard || (usable && !focusDisabled)))
         return;
-    QWidget *target = nullptr;
-    if (!contentReplaced && m_focusBeforeBusy && m_card->isAncestorOf(m_focusBeforeBusy) &&
-        m_focusBeforeBusy->isEnabled())
-        target = m_focusBeforeBusy;
-    else
-        target = FocusChain::firstField(m_card->content());
-    if (target) {
-        m_focusBeforeBusy = nullptr;
+    // New content is entered at its own first stop, which the action that brought it may still hold disabled.
+    if (contentReplaced)
+        m_focusWhenEnabled = focusTarget(true);
+    QWidget *target =
+        m_focusWhenEnabled && m_card->isAncestorOf(m_focusWhenEnabled) ? m_focusWhenEnabled.data() : focusTarget(false);
+    if (target && target->isEnabled()) {
+        m_focusWhenEnabled = nullptr;
         target->setFocus(Qt::OtherFocusReason);
         return;
     }
     // Nothing in the card takes keys now: the view keeps them until the card is enabled again.
-    if (focusWasInCard && focusBefore != this)
-        m_focusBeforeBusy = focusBefore;
+    if (target)
+        m_focusWhenEnabled = target;
+    else if (focusWasInCard && focusBefore != this)
+        m_focusWhenEnabled = focusBefore;
     setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *LauncherView::focusTarget(bool contentReplaced)
+{
+    if (m_account && m_card->content() == m_account.get())
+        return m_account->focusTarget(contentReplaced);
+    return FocusChain::firstField(m_card->content());
 }
 
 void LauncherView::redrawContent()
@@ -215,7 +228,12 @@ bool LauncherView::isDefaultButtonKey(const QKeyEvent &event)
 void LauncherView::keyPressEvent(QKeyEvent *event)
 {
     if (isDefaultButtonKey(*event)) {
-        pressDefaultButton();
+        // A focused button or link takes Return as it takes Space; anywhere else Return submits the sign-in form.
+        auto *focused = qobject_cast<QAbstractButton *>(window()->focusWidget());
+        if (focused && isAncestorOf(focused) && focused->isEnabled())
+            focused->click();
+        else
+            pressDefaultButton();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -61,6 +61,9 @@ private:
     void redrawContent();
     void redrawCard();
     void placeFocus(bool contentReplaced, bool focusWasInCard, QWidget *focusBefore);
+    // Where the keyboard goes in the card's content: its first stop when it has just come, else where its
+    // panel says; may be disabled for now, or null.
+    QWidget *focusTarget(bool contentReplaced);
     QString t(const QString &source) const { return m_model.t(source); }
 
     LauncherModel &m_model;
@@ -76,7 +79,7 @@ private:
     BusyIndicator *m_activity;
     std::unique_ptr<DownloadCaption> m_download;
     StatusLabel *m_status;
-    // The card's widget that had the keyboard before the card was disabled under it (while busy); it gets the
-    // keyboard back when the card is enabled again. Meanwhile the view itself holds it.
-    QPointer<QWidget> m_focusBeforeBusy;
+    // The card's widget that gets the keyboard once the card is enabled again (while busy): the one that had it
+    // before, or the first stop of content that came meanwhile. Until then the view itself holds the keyboard.
+    QPointer<QWidget> m_focusWhenEnabled;
 };

@@ -35,6 +35,11 @@ template <typename View> View *MfaPanel::showView(std::unique_ptr<View> &view)
     return view.get();
 }
 
+QWidget *MfaPanel::copyCodesButton() const
+{
+    return m_recoveryCodes && m_shown == m_recoveryCodes.get() ? m_recoveryCodes->copyButton() : nullptr;
+}
+
 void MfaPanel::redraw(const PlatformAccount &account)
 {
     if (!m_model.recoveryCodes().isEmpty())

@@ -25,6 +25,9 @@ public:
 
     void redraw(const PlatformAccount &account);
 
+    // The recovery codes' copy button while they are shown, else null.
+    QWidget *copyCodesButton() const;
+
 private:
     // Puts view in the panel in place of the one shown; answers view.
     template <typename View> View *showView(std::unique_ptr<View> &view);

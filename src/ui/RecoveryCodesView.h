@@ -23,6 +23,9 @@ public:
     // Empties the clipboard, then puts the codes on it as one text, one code a line, no line feed at the end.
     static void copyToClipboard(const QStringList &codes);
 
+    // Where the keyboard goes when the codes appear: they are to be copied first.
+    QPushButton *copyButton() const { return m_copy; }
+
 private:
     void fillGrid(const QStringList &codes);
     void showCopyTitle();

@@ -3,7 +3,6 @@
 #include "ui/LauncherColors.h"
 #include "ui/LauncherTypography.h"
 
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -129,7 +128,7 @@ void SegmentedControl::paintEvent(QPaintEvent *)
         painter.drawText(textRect, Qt::AlignCenter, elided);
     }
 
-    if (m_keyboardFocus && hasFocus() && enabled) {
+    if (hasFocus() && enabled) {
         painter.setPen(QPen(LauncherColors::gold, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), trackRadius, trackRadius);
@@ -172,18 +171,6 @@ void SegmentedControl::keyPressEvent(QKeyEvent *event)
     default:
         QWidget::keyPressEvent(event);
     }
-}
-
-void SegmentedControl::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QWidget::focusInEvent(event);
-}
-
-void SegmentedControl::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    QWidget::focusOutEvent(event);
 }
 
 int SegmentedControl::segmentAt(const QPoint &position) const

@@ -39,8 +39,6 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     int segmentAt(const QPoint &position) const;
@@ -50,6 +48,4 @@ private:
     QStringList m_labels;
     int m_selected = 0;
     int m_hovered = -1;
-    // The focus ring marks only focus that the keyboard brought, not a click.
-    bool m_keyboardFocus = false;
 };

@@ -109,7 +109,7 @@ void TestDevPlatformAccounts::registrationStartsASession()
     }
     const auto wrong = other.signIn(QStringLiteral("Ayla_1"), QStringLiteral("not-the-password-at-all"));
     QCOMPARE(wrong.status, 401);
-    QCOMPARE(wrong.error(), QStringLiteral("Kullanıcı adı veya şifre hatalı."));
+    QCOMPARE(wrong.error(), QStringLiteral("Kullanıcı adı veya parola hatalı."));
 }
 
 void TestDevPlatformAccounts::registrationRules_data()
@@ -218,7 +218,7 @@ void TestDevPlatformAccounts::errorsAreInTheDisplayLanguage_data()
                            {QStringLiteral("password"), QStringLiteral("not-the-password-at-all")}};
     };
     const auto language = [](const char *code) { return QStringList{QStringLiteral("X-Display-Language: ") + code}; };
-    const QString turkish = QStringLiteral("Kullanıcı adı veya şifre hatalı.");
+    const QString turkish = QStringLiteral("Kullanıcı adı veya parola hatalı.");
     QTest::newRow("tr") << login << wrongPassword("speaker_tr") << language("tr") << 401 << turkish;
     QTest::newRow("en") << login << wrongPassword("speaker_en") << language("en") << 401
                         << QStringLiteral("Incorrect username or password.");

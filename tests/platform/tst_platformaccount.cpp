@@ -182,7 +182,7 @@ private slots:
 
     void failedSignInDoesNotCheckTheSession()
     {
-        platform().answer("/api/login", ScriptedAnswer::json(401, R"({"error":"Kullanıcı adı veya şifre hatalı."})"));
+        platform().answer("/api/login", ScriptedAnswer::json(401, R"({"error":"Kullanıcı adı veya parola hatalı."})"));
         const auto error =
             TaskRunner::run(m_api->signIn(QStringLiteral("ayse"), QStringLiteral("x"), QStringLiteral("123456")))
                 .errorAs<PlatformError>();

@@ -232,7 +232,7 @@ private slots:
             << failed + "Probe origin does not match this build. Rebuild the launcher for the intended environment."
             << Client::NotStarted;
         QTest::newRow("wrong password") << W << signIn("demo", "not-the-password-at-all") << true << false
-                                        << failed + "Kullanıcı adı veya şifre hatalı." << Client::NotStarted;
+                                        << failed + "Kullanıcı adı veya parola hatalı." << Client::NotStarted;
         QTest::newRow("two-step on, no code")
             << W << signIn("probe_mfa") << true << false << failed + "Doğrulama kodu gerekli." << Client::NotStarted;
         QTest::newRow("client exits before its character screen")

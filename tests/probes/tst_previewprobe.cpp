@@ -90,7 +90,7 @@ std::unique_ptr<MorvaneLauncher> makeWindow()
     return std::make_unique<TestWindow>(WindowFixture::settings(BuildSettings::isDevelopment), LauncherSettings());
 }
 
-// The height the window takes for a screen when left to its layout, with the probe's own fixtures.
+// The height the window's content takes for a screen when left to its layout, with the probe's own fixtures.
 int naturalHeight(const QString &language, const QString &screen)
 {
     const auto made = makeWindow();
@@ -99,7 +99,7 @@ int naturalHeight(const QString &language, const QString &screen)
     PreviewFixtures::prepare(window.view()->model(), screen);
     window.show();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    return window.sizeHint().height();
+    return window.view()->sizeHint().height();
 }
 
 enum class BundleFault { NoLogo, IconNotNamed, IconUnreadable };

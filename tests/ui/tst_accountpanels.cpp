@@ -3,10 +3,10 @@
 #include "WindowFixture.h"
 #include "support/QrCodeImage.h"
 #include "ui/ElidedLabel.h"
-#include "ui/FittedImage.h"
 #include "ui/LauncherColors.h"
 #include "ui/MfaStatusLabel.h"
-#include "ui/SelectableText.h"
+#include "ui/QrCodeView.h"
+#include "ui/SetupKeyText.h"
 #include "ui/UiTexts.h"
 
 #include <QBuffer>
@@ -387,20 +387,13 @@ private slots:
         auto window = signedIn(false);
         LauncherModel &model = window->view()->model();
         model.setSecurityTab(SecurityTab::MFA);
-        const auto qrCode = [&window]() -> FittedImage * {
-            for (FittedImage *image : window->findChildren<FittedImage *>()) {
-                if (image->objectName() != "morvane-logo")
-                    return image;
-            }
-            return nullptr;
-        };
+        const auto qrCode = [&window] { return window->findChild<QrCodeView *>(); };
         model.setEnrollment(enrollment("not an image"));
         QVERIFY(!qrCode());
-        QCOMPARE(WindowFixture::find<SelectableText>(window.get(), "mfa-setup-key")->toPlainText(),
-                 QStringLiteral("QXRT7NVBMW3KLZSA"));
+        QVERIFY(WindowFixture::find(window.get(), "mfa-setup-key"));
 
         model.setEnrollment(enrollment());
-        FittedImage *qr = qrCode();
+        QrCodeView *qr = qrCode();
         QVERIFY(qr);
         QCOMPARE(qr->size(), QSize(110, 110));
         QCOMPARE(qr->accessibleName(), UiTexts::qrCodeImage);
@@ -412,6 +405,48 @@ private slots:
                 QVERIFY2(grey < 8 || grey > 247, qPrintable(QStringLiteral("%1 at %2,%3").arg(grey).arg(x).arg(y)));
             }
         }
+    }
+
+    // The setup key is read in groups of four; what is copied is the key as the platform sent it.
+    void setupKeyIsGroupedButCopiedPlain_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("from"); // the part of the shown text selected
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("whole key") << "QXRT7NVBMW3KLZSA"
+                                   << "QXRT 7NVB MW3K LZSA" << 0 << 19 << "QXRT7NVBMW3KLZSA";
+        QTest::newRow("short last group") << "JBSWY3DPEHPK3PXPA"
+                                          << "JBSW Y3DP EHPK 3PXP A" << 0 << 21 << "JBSWY3DPEHPK3PXPA";
+        QTest::newRow("across a space") << "QXRT7NVBMW3KLZSA"
+                                        << "QXRT 7NVB MW3K LZSA" << 2 << 7 << "RT7N";
+        QTest::newRow("a space of the key's own") << "AB CDEFG"
+                                                  << "AB C DEFG" << 0 << 9 << "AB CDEFG";
+    }
+
+    void setupKeyIsGroupedButCopiedPlain()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, shown);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, copied);
+        auto window = signedIn(false);
+        LauncherModel &model = window->view()->model();
+        model.setSecurityTab(SecurityTab::MFA);
+        model.setEnrollment(MFAEnrollment{key, QByteArray("no image")});
+        auto *text = WindowFixture::find<SetupKeyText>(window.get(), "mfa-setup-key");
+        QVERIFY(text);
+        QCOMPARE(text->toPlainText(), shown);
+        QTextCursor selection = text->textCursor();
+        selection.setPosition(from);
+        selection.setPosition(to, QTextCursor::KeepAnchor);
+        text->setTextCursor(selection);
+        QGuiApplication::clipboard()->clear();
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied);
     }
 
     void rendersEveryState_data()

@@ -7,7 +7,7 @@
 #include "WindowFixture.h"
 #include "model/ModelTexts.h"
 #include "ui/MfaStatusLabel.h"
-#include "ui/SelectableText.h"
+#include "ui/SetupKeyText.h"
 #include "ui/UiTexts.h"
 
 #include <QClipboard>
@@ -86,7 +86,11 @@ private slots:
         type(w, "mfa-password", password);
         click(w, "setup-mfa");
         QTRY_VERIFY2_WITH_TIMEOUT(find(w, "mfa-setup-key"), status(w), networkDeadline);
-        const QString secret = WindowFixture::find<SelectableText>(w, "mfa-setup-key")->toPlainText();
+        // Copied, as the player takes it to an app that cannot scan.
+        auto *key = WindowFixture::find<SetupKeyText>(w, "mfa-setup-key");
+        key->selectAll();
+        key->copy();
+        const QString secret = QGuiApplication::clipboard()->text();
         QVERIFY(!secret.isEmpty());
         QVERIFY(!find(w, "setup-mfa")); // the set-up form is gone
         QVERIFY(!find(w, "mfa-password"));

@@ -401,6 +401,54 @@ private slots:
         QTest::mouseClick(picker, Qt::LeftButton, {}, onPicker);
         QCOMPARE(model.authMode(), AuthenticationMode::Register);
     }
+
+    // "Oyunu kapat" turns into "Oyunu başlat" as soon as the client has exited: neither the second click of a double
+    // click nor a press held while it exits may start the game again.
+    void gameButtonDoesNotStartWhatItJustClosed_data()
+    {
+        QTest::addColumn<bool>("exitWhileHeld");
+        QTest::newRow("exit between the clicks") << false;
+        QTest::newRow("exit while the button is held") << true;
+    }
+
+    void gameButtonDoesNotStartWhatItJustClosed()
+    {
+        QFETCH(bool, exitWhileHeld);
+        auto window = activeWindow();
+        QVERIFY(window);
+        LauncherModel &model = window->view()->model();
+        model.setAccount(account(false));
+        model.setRunning(true);
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(3000);
+        QWidget *button = WindowFixture::find(window.get(), "stop-game");
+        QVERIFY(button);
+        const QPoint centre = button->rect().center();
+        const StatusText before = model.message();
+
+        if (exitWhileHeld) {
+            QTest::mousePress(button, Qt::LeftButton, {}, centre);
+            model.setRunning(false);
+            QCOMPARE(button->objectName(), QStringLiteral("launch-game"));
+            QTest::mouseMove(button, centre + QPoint(1, 0));
+            QTest::mouseRelease(button, Qt::LeftButton, {}, centre);
+        } else {
+            QTest::mouseClick(button, Qt::LeftButton, {}, centre);
+            model.setRunning(false);
+            QCOMPARE(button->objectName(), QStringLiteral("launch-game"));
+            QTest::mousePress(button, Qt::LeftButton, {}, centre);
+            QTest::mouseDClick(button, Qt::LeftButton, {}, centre);
+            QTest::mouseRelease(button, Qt::LeftButton, {}, centre);
+        }
+        QVERIFY(!model.busy());
+        QVERIFY(!model.failed());
+        QCOMPARE(model.message(), before);
+
+        // A later click, once the double-click time is over, starts the game.
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(100);
+        QTest::qWait(150);
+        QTest::mouseClick(button, Qt::LeftButton, {}, centre);
+        QVERIFY(model.busy() || model.failed());
+    }
 };
 
 QTEST_MAIN(TestLauncherInput)
