@@ -55,15 +55,14 @@ void TerminalProgress::draw(bool force)
     if (!force && m_lastDraw >= 0 && now - m_lastDraw < redrawIntervalMs)
         return;
     m_lastDraw = now;
-    writeAll(m_descriptor,
-             "\r\033[K" + line(m_filesDone, m_filesTotal, m_bytesDone, m_bytesTotal, now).toUtf8());
+    writeAll(m_descriptor, "\r\033[K" + line(m_filesDone, m_filesTotal, m_bytesDone, m_bytesTotal, now).toUtf8());
 }
 
 QString TerminalProgress::line(qint64 filesDone, qint64 filesTotal, qint64 bytesDone, qint64 bytesTotal,
                                qint64 elapsedMs)
 {
-    QString text = QStringLiteral("%1/%2 files, %3 of %4").arg(filesDone).arg(filesTotal).arg(size(bytesDone),
-                                                                                              size(bytesTotal));
+    QString text =
+        QStringLiteral("%1/%2 files, %3 of %4").arg(filesDone).arg(filesTotal).arg(size(bytesDone), size(bytesTotal));
     // The rate means little in the first moments.
     if (elapsedMs < 500 || bytesDone == 0)
         return text;
