@@ -79,10 +79,10 @@ AssetAcceptance::Breach AssetAcceptance::entryBreach(const DesktopAsset &asset, 
     if (asset.required) {
         if (asset.chunkHashes.size() != (asset.length + chunkSize - 1) / chunkSize)
             return Breach::ChunkCount;
-    } else if (!asset.chunkHashes.isEmpty()) {
-        return Breach::OptionalWithChunks;
     } else if (!lowerPath.endsWith(QLatin1String(".mp3"))) {
         return Breach::OptionalNotMusic;
+    } else if (!asset.chunkHashes.isEmpty()) {
+        return Breach::OptionalWithChunks;
     }
 
     if (asset.sha256 && !isDigestText(*asset.sha256))

@@ -33,8 +33,8 @@ public:
         SamePath,           // an earlier entry has the same path once both are lower-cased
         LengthOutOfRange,   // the length is outside [0, maximumLength]
         ChunkCount,         // a required entry's chunk digests do not match its length
-        OptionalWithChunks, // an optional entry carries chunk digests
         OptionalNotMusic,   // an optional entry's path does not end with ".mp3"
+        OptionalWithChunks, // an optional entry carries chunk digests
         DigestForm,         // the whole-file digest or a chunk digest is not 64 hexadecimal digits
     };
 
@@ -51,8 +51,8 @@ public:
     static QList<DesktopAsset> selectedEntries(const DesktopAssetManifest &manifest);
 
     // The entry rules of a selected entry, in order: a safe relative path; no earlier entry with the same
-    // lower-cased path, and a length within [0, maximumLength]; the chunk count of a required entry, or no
-    // chunks and an ".mp3" path for an optional one; the whole-file digest and every chunk digest 64
+    // lower-cased path, and a length within [0, maximumLength]; the chunk count of a required entry, or an
+    // ".mp3" path and no chunks for an optional one; the whole-file digest and every chunk digest 64
     // hexadecimal digits. The first of them the entry breaks. Once the path and length rules hold, the
     // lower-cased path joins seenPaths. The last rule, the content address of url, is the caller's: it
     // follows this call.

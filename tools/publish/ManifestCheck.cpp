@@ -44,10 +44,10 @@ QString brokenRule(Breach breach, const DesktopAssetManifest &manifest, const De
         return QStringLiteral("its %1 chunk digests do not match its length %2")
             .arg(asset.chunkHashes.size())
             .arg(asset.length);
-    case Breach::OptionalWithChunks:
-        return QStringLiteral("is optional but carries chunk digests");
     case Breach::OptionalNotMusic:
         return QStringLiteral("is optional, but only \".mp3\" files may be optional");
+    case Breach::OptionalWithChunks:
+        return QStringLiteral("is optional but carries chunk digests");
     case Breach::DigestForm:
         return QStringLiteral("a digest is not 64 hexadecimal digits");
     }
