@@ -125,6 +125,7 @@ public:
     void run(int threads, const std::atomic<bool> &stop, Publisher::Summary &summary)
     {
         std::vector<std::thread> workers;
+        workers.reserve(size_t(threads));
         for (int i = 0; i < threads; ++i)
             workers.emplace_back([this] { work(); });
         {

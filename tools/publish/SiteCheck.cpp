@@ -89,6 +89,7 @@ void checkObjects(const ObjectStore &store, const QList<StoredObject> &objects, 
     };
     std::vector<std::thread> workers;
     const int threads = std::max(1, std::min(QThread::idealThreadCount(), int(objects.size())));
+    workers.reserve(size_t(threads));
     for (int i = 0; i < threads; ++i)
         workers.emplace_back(work);
     for (std::thread &worker : workers)

@@ -1,5 +1,7 @@
 #include "publish/TerminalProgress.h"
 
+#include <cmath>
+
 #include <unistd.h>
 
 namespace {
@@ -67,7 +69,7 @@ QString TerminalProgress::line(qint64 filesDone, qint64 filesTotal, qint64 bytes
     if (elapsedMs < 500 || bytesDone == 0)
         return text;
     const double rate = double(bytesDone) * 1000.0 / double(elapsedMs);
-    const qint64 secondsLeft = qint64(double(bytesTotal - bytesDone) / rate + 0.5);
+    const qint64 secondsLeft = std::llround(double(bytesTotal - bytesDone) / rate);
     return text + QStringLiteral(", %1/s, %2:%3 left")
                       .arg(size(qint64(rate)))
                       .arg(secondsLeft / 60)
@@ -79,7 +81,7 @@ QString TerminalProgress::size(qint64 bytes)
     constexpr double kib = 1024.0;
     if (bytes < 1024)
         return QStringLiteral("%1 B").arg(bytes);
-    if (bytes < 1024 * 1024)
+    if (bytes < 1024LL * 1024)
         return QStringLiteral("%1 KiB").arg(double(bytes) / kib, 0, 'f', 1);
     if (bytes < 1024LL * 1024 * 1024)
         return QStringLiteral("%1 MiB").arg(double(bytes) / (kib * kib), 0, 'f', 1);
