@@ -52,17 +52,18 @@ std::function<void()> fileSizeLimit(rlim_t limit)
     };
 }
 
-// Everything below path read-only for its owner, and readable by anyone (the unprivileged user a root run becomes).
-void makeReadOnly(const QString &path)
+// Everything below path read-only for its owner or writable again, and readable by anyone (the unprivileged user a
+// root run becomes).
+void setWritable(const QString &path, bool writable)
 {
-    const QFileInfo info(path);
-    if (info.isDir()) {
-        for (const QString &name : QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-            makeReadOnly(path + u'/' + name);
+    const QFileDevice::Permissions write = writable ? QFileDevice::WriteOwner : QFileDevice::Permissions();
+    if (QFileInfo(path).isDir()) {
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                        QFileDevice::ExeOther);
+                                        QFileDevice::ExeOther | write);
+        for (const QString &name : QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            setWritable(path + u'/' + name, writable);
     } else {
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadOther | write);
     }
 }
 
@@ -233,7 +234,7 @@ private slots:
         } else if (fault.startsWith(QLatin1String("read-only"))) {
             if (fault.contains(QLatin1String("no lock file")))
                 QVERIFY(QFile::remove(site + QStringLiteral("/.publish-lock")));
-            makeReadOnly(site);
+            setWritable(site, false);
             // The owner of everything (root) writes anywhere: the check then gives that power up.
             if (::geteuid() == 0) {
                 childSetup = [] {
@@ -242,6 +243,7 @@ private slots:
                 };
             }
             result = run({QStringLiteral("check"), site}, childSetup);
+            setWritable(site, true);
             QVERIFY2(result.output.endsWith(QLatin1String(" 0 problems\n")), qPrintable(result.output));
         } else {
             if (fault == u"object size limit") {
