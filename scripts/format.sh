@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Checks that the C++ sources of src/, tests/, devenv/ and bench/ follow the checked-in .clang-format: lists the
-# files that do not and exits 1. With --fix, formats them in place instead.
+# Checks that the C++ sources of src/, tools/, tests/, devenv/ and bench/ follow the checked-in .clang-format: lists
+# the files that do not and exits 1. With --fix, formats them in place instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t files < <(git ls-files -- 'src/*' 'tests/*' 'devenv/*' 'bench/*' | grep -E '\.(cpp|h)$')
+mapfile -t files < <(git ls-files -- 'src/*' 'tools/*' 'tests/*' 'devenv/*' 'bench/*' | grep -E '\.(cpp|h)$')
 if [[ ${1:-} == --fix ]]; then
     clang-format -i "${files[@]}"
     exit 0

@@ -7,30 +7,49 @@
 
 namespace {
 
-[[noreturn]] void refuse()
-{
-    throw NetworkError(NetworkError::Kind::CannotParseResponse);
-}
-
 bool isHexDigit(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
 }
 
+bool isSafePath(const QString &path)
+{
+    try {
+        DesktopAssetDownloader::relativePath(path);
+        return true;
+    } catch (const NetworkError &) {
+        return false;
+    }
+}
+
+void refuseUnless(AssetAcceptance::Breach breach)
+{
+    if (breach == AssetAcceptance::Breach::UnsafePath)
+        throw NetworkError(NetworkError::Kind::BadUrl);
+    if (breach != AssetAcceptance::Breach::None)
+        throw NetworkError(NetworkError::Kind::CannotParseResponse);
+}
+
 } // namespace
 
-void AssetAcceptance::checkManifest(const DesktopAssetManifest &manifest)
+AssetAcceptance::Breach AssetAcceptance::manifestBreach(const DesktopAssetManifest &manifest)
 {
     if (manifest.chunkSize != chunkSize)
-        refuse();
-    if (manifest.uiMode != QLatin1String("native-controls"))
-        refuse();
+        return Breach::ChunkSize;
+    if (manifest.uiMode != uiMode)
+        return Breach::InterfaceMode;
     const bool hasTileData = std::any_of(manifest.fs.cbegin(), manifest.fs.cend(), [](const DesktopAsset &asset) {
         return asset.required && asset.path.toLower() == QLatin1String("tiledata.mul");
     });
     if (!hasTileData)
-        refuse();
+        return Breach::NoTileData;
+    return Breach::None;
+}
+
+void AssetAcceptance::checkManifest(const DesktopAssetManifest &manifest)
+{
+    refuseUnless(manifestBreach(manifest));
 }
 
 bool AssetAcceptance::isSelected(const DesktopAsset &asset)
@@ -45,28 +64,37 @@ QList<DesktopAsset> AssetAcceptance::selectedEntries(const DesktopAssetManifest 
     return selected;
 }
 
-void AssetAcceptance::checkEntry(const DesktopAsset &asset, QSet<QString> &seenPaths)
+AssetAcceptance::Breach AssetAcceptance::entryBreach(const DesktopAsset &asset, QSet<QString> &seenPaths)
 {
-    DesktopAssetDownloader::relativePath(asset.path);
+    if (!isSafePath(asset.path))
+        return Breach::UnsafePath;
 
     const QString lowerPath = asset.path.toLower();
     if (seenPaths.contains(lowerPath))
-        refuse();
+        return Breach::SamePath;
     if (asset.length < 0 || asset.length > maximumLength)
-        refuse();
+        return Breach::LengthOutOfRange;
     seenPaths.insert(lowerPath);
 
     if (asset.required) {
         if (asset.chunkHashes.size() != (asset.length + chunkSize - 1) / chunkSize)
-            refuse();
-    } else if (!asset.chunkHashes.isEmpty() || !lowerPath.endsWith(QLatin1String(".mp3"))) {
-        refuse();
+            return Breach::ChunkCount;
+    } else if (!lowerPath.endsWith(QLatin1String(".mp3"))) {
+        return Breach::OptionalNotMusic;
+    } else if (!asset.chunkHashes.isEmpty()) {
+        return Breach::OptionalWithChunks;
     }
 
     if (asset.sha256 && !isDigestText(*asset.sha256))
-        refuse();
+        return Breach::DigestForm;
     if (!std::all_of(asset.chunkHashes.cbegin(), asset.chunkHashes.cend(), isDigestText))
-        refuse();
+        return Breach::DigestForm;
+    return Breach::None;
+}
+
+void AssetAcceptance::checkEntry(const DesktopAsset &asset, QSet<QString> &seenPaths)
+{
+    refuseUnless(entryBreach(asset, seenPaths));
 }
 
 bool AssetAcceptance::isDigestText(const QString &text)

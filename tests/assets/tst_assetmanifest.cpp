@@ -10,6 +10,7 @@
 #include <optional>
 
 Q_DECLARE_METATYPE(std::optional<NetworkError::Kind>)
+Q_DECLARE_METATYPE(AssetAcceptance::Breach)
 
 namespace {
 
@@ -114,6 +115,8 @@ private slots:
     void entryRules_data();
     void entryRules();
     void entryRulesRecordSeenPaths();
+    void entryBreaches_data();
+    void entryBreaches();
 
     void relativePath_data();
     void relativePath();
@@ -239,38 +242,42 @@ void TestAssetManifest::absentDigest()
 
 void TestAssetManifest::manifestRules_data()
 {
+    using Breach = AssetAcceptance::Breach;
     QTest::addColumn<DesktopAssetManifest>("manifest");
-    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<Breach>("breach");
 
     const auto manifest = [](qint64 chunkSize, const char *uiMode, QList<DesktopAsset> fs) {
         return DesktopAssetManifest(QStringLiteral("tr"), QStringLiteral("1"), QString::fromUtf8(uiMode), chunkSize,
                                     std::move(fs));
     };
     const DesktopAsset tileData = requiredAsset(QStringLiteral("tiledata.mul"), 5, hashes(1));
-    QTest::newRow("only tiledata.mul") << manifest(1048576, "native-controls", {tileData}) << true;
+    QTest::newRow("only tiledata.mul") << manifest(1048576, "native-controls", {tileData}) << Breach::None;
     QTest::newRow("TileData.MUL") << manifest(1048576, "native-controls",
                                               {requiredAsset(QStringLiteral("TileData.MUL"), 5, hashes(1))})
-                                  << true;
-    QTest::newRow("chunk size 2 MiB") << manifest(2097152, "native-controls", {tileData}) << false;
-    QTest::newRow("chunk size 0") << manifest(0, "native-controls", {tileData}) << false;
-    QTest::newRow("ui mode case") << manifest(1048576, "Native-Controls", {tileData}) << false;
-    QTest::newRow("empty fs") << manifest(1048576, "native-controls", {}) << false;
+                                  << Breach::None;
+    QTest::newRow("chunk size 2 MiB") << manifest(2097152, "native-controls", {tileData}) << Breach::ChunkSize;
+    QTest::newRow("chunk size 0") << manifest(0, "native-controls", {tileData}) << Breach::ChunkSize;
+    QTest::newRow("chunk size before mode") << manifest(0, "other", {}) << Breach::ChunkSize;
+    QTest::newRow("ui mode case") << manifest(1048576, "Native-Controls", {tileData}) << Breach::InterfaceMode;
+    QTest::newRow("empty fs") << manifest(1048576, "native-controls", {}) << Breach::NoTileData;
     QTest::newRow("nested tiledata.mul") << manifest(1048576, "native-controls",
                                                      {requiredAsset(QStringLiteral("data/tiledata.mul"), 5, hashes(1))})
-                                         << false;
+                                         << Breach::NoTileData;
     QTest::newRow("optional tiledata.mul")
-        << manifest(1048576, "native-controls", {optionalAsset(QStringLiteral("tiledata.mul"), digestA)}) << false;
+        << manifest(1048576, "native-controls", {optionalAsset(QStringLiteral("tiledata.mul"), digestA)})
+        << Breach::NoTileData;
 }
 
 void TestAssetManifest::manifestRules()
 {
     QFETCH(DesktopAssetManifest, manifest);
-    QFETCH(bool, accepted);
+    QFETCH(AssetAcceptance::Breach, breach);
+    QCOMPARE(AssetAcceptance::manifestBreach(manifest), breach);
     try {
         AssetAcceptance::checkManifest(manifest);
-        QVERIFY(accepted);
+        QCOMPARE(breach, AssetAcceptance::Breach::None);
     } catch (const NetworkError &error) {
-        QVERIFY(!accepted);
+        QVERIFY(breach != AssetAcceptance::Breach::None);
         QCOMPARE(error.kind(), NetworkError::Kind::CannotParseResponse);
     }
 }
@@ -365,6 +372,37 @@ void TestAssetManifest::entryRulesRecordSeenPaths()
     QCOMPARE(seen, QSet<QString>{QStringLiteral("music/a.mp3")});
     QVERIFY_THROWS_EXCEPTION(NetworkError,
                              AssetAcceptance::checkEntry(optionalAsset(QStringLiteral("music/A.MP3"), digestA), seen));
+}
+
+// The rule named is the first the entry breaks, in the order the launcher tests them.
+void TestAssetManifest::entryBreaches_data()
+{
+    using Breach = AssetAcceptance::Breach;
+    QTest::addColumn<DesktopAsset>("asset");
+    QTest::addColumn<Breach>("breach");
+
+    const QString mul = QStringLiteral("art.mul");
+    QTest::newRow("none") << requiredAsset(mul, 5, hashes(1), digestB) << Breach::None;
+    QTest::newRow("unsafe path") << requiredAsset(QStringLiteral("a/../b"), -1, {}) << Breach::UnsafePath;
+    QTest::newRow("same path") << requiredAsset(QStringLiteral("ART.mul"), -1, {}) << Breach::SamePath;
+    QTest::newRow("length") << requiredAsset(mul, -1, hashes(1), QString()) << Breach::LengthOutOfRange;
+    QTest::newRow("chunk count") << requiredAsset(mul, 5, hashes(2), QString()) << Breach::ChunkCount;
+    QTest::newRow("optional with chunks")
+        << optionalAsset(QStringLiteral("a.MP3"), digestA, hashes(1)) << Breach::OptionalWithChunks;
+    QTest::newRow("optional not music") << optionalAsset(QStringLiteral("a.ogg"), QString(), hashes(1))
+                                        << Breach::OptionalNotMusic;
+    QTest::newRow("whole-file digest") << requiredAsset(mul, 5, hashes(1), QString()) << Breach::DigestForm;
+    QTest::newRow("chunk digest") << requiredAsset(mul, 5, {digestA.left(63)}, digestB) << Breach::DigestForm;
+}
+
+void TestAssetManifest::entryBreaches()
+{
+    QFETCH(DesktopAsset, asset);
+    QFETCH(AssetAcceptance::Breach, breach);
+    QSet<QString> seen{QStringLiteral("art.mul")};
+    if (asset.path == u"art.mul")
+        seen.clear();
+    QCOMPARE(AssetAcceptance::entryBreach(asset, seen), breach);
 }
 
 void TestAssetManifest::relativePath_data()

@@ -338,6 +338,22 @@ private slots:
         QVERIFY(!QFileInfo::exists(site));
     }
 
+    // The longest name a player's launcher can create, 209 bytes in UTF-8 (its temporary name beside the file adds
+    // 46), is published; the fault test sees one byte more refused.
+    void longestNamePublishes()
+    {
+        QTemporaryDir work;
+        const QString folder = work.filePath(QStringLiteral("en"));
+        const QString name = QString(102, u'ş') + QStringLiteral("a.mul");
+        QCOMPARE(name.toUtf8().size(), 209);
+        QVERIFY(write(folder + QStringLiteral("/tiledata.mul"), "t"));
+        QVERIFY(write(folder + QStringLiteral("/folder/") + name, "x"));
+        const Result result = run(addArguments(QStringLiteral("en"), folder, work.filePath(QStringLiteral("site"))));
+        QCOMPARE(result.errors, QString());
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY(read(work.filePath(QStringLiteral("site/manifests/en.json"))).contains(name.toUtf8()));
+    }
+
     // On a terminal the run shows files and bytes done of the total as it goes.
     void progressOnATerminal()
     {

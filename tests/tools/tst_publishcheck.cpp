@@ -67,6 +67,13 @@ private slots:
             << "no tiledata"
             << QStringList{"manifests/en.json: entry tiledata.mul: missing or optional; the launcher needs a required "
                            "\"tiledata.mul\" at the top of the data folder"};
+        QTest::newRow("manifest of another interface mode")
+            << "ui mode"
+            << QStringList{"manifests/en.json: the manifest's interface mode \"touch-controls\" is not the launcher's "
+                           "\"native-controls\""};
+        QTest::newRow("manifest of another chunk size")
+            << "chunk size"
+            << QStringList{"manifests/en.json: the manifest's chunk size 2097152 is not the launcher's 1048576"};
     }
 
     void reportsWhatIsWrong()
@@ -90,10 +97,16 @@ private slots:
             QVERIFY(QFile::resize(object(site, hues), hues.size() - 1));
         if (damage == u"foreign")
             QVERIFY(write(site + QStringLiteral("/objects/notes.txt"), "hello"));
-        if (damage == u"no tiledata") {
+        const QHash<QString, std::pair<QByteArray, QByteArray>> edits = {
+            {QStringLiteral("no tiledata"), {"\"path\":\"tiledata.mul\"", "\"path\":\"tiledata.old\""}},
+            {QStringLiteral("ui mode"), {"\"native-controls\"", "\"touch-controls\""}},
+            {QStringLiteral("chunk size"), {"\"chunkSize\":1048576", "\"chunkSize\":2097152"}},
+        };
+        if (edits.contains(damage)) {
             const QString manifest = site + QStringLiteral("/manifests/en.json");
             QByteArray document = read(manifest);
-            document.replace("\"path\":\"tiledata.mul\"", "\"path\":\"tiledata.old\"");
+            QVERIFY(document.contains(edits.value(damage).first));
+            document.replace(edits.value(damage).first, edits.value(damage).second);
             QVERIFY(write(manifest, document));
         }
 

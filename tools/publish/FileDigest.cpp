@@ -28,8 +28,8 @@ FileDigest FileDigest::compute(int descriptor, const QString &location, bool wit
             if (count < 0 && errno == EINTR)
                 continue;
             if (count < 0)
-                throw PublishError(
-                    location + QStringLiteral(": cannot be read (%1)").arg(PublishError::systemText(errno)));
+                throw PublishError(location +
+                                   QStringLiteral(": cannot be read (%1)").arg(PublishError::systemText(errno)));
             if (count == 0) {
                 atEnd = true;
                 break;

@@ -19,11 +19,16 @@ IncomingObject::IncomingObject(const QString &objectsDirectory)
     QByteArray name = QFile::encodeName(objectsDirectory + u'/' + namePrefix) + "XXXXXX";
     m_file.reset(::mkostemp(name.data(), O_CLOEXEC));
     if (!m_file.isValid())
-        throw PublishError(objectsDirectory + QStringLiteral(": cannot create an object (%1)").arg(PublishError::systemText(errno)));
+        throw PublishError(objectsDirectory +
+                           QStringLiteral(": cannot create an object (%1)").arg(PublishError::systemText(errno)));
     m_location = QFile::decodeName(name);
     m_present = true;
     // mkostemp makes the file private; objects are public data that the web server reads.
-    ::fchmod(m_file.get(), 0644);
+    if (::fchmod(m_file.get(), 0644) != 0) {
+        const int error = errno;
+        discard();
+        refuse(error);
+    }
 }
 
 IncomingObject::~IncomingObject()
@@ -33,58 +38,67 @@ IncomingObject::~IncomingObject()
 
 bool IncomingObject::append(int source, qint64 offset, const char *data, qsizetype size)
 {
-    if (m_copies) {
-        loff_t from = offset;
-        loff_t to = m_size;
-        qsizetype left = size;
-        while (left > 0) {
-            const ssize_t copied = ::copy_file_range(source, &from, m_file.get(), &to, size_t(left), 0);
-            if (copied < 0 && errno == EINTR)
-                continue;
-            if (copied < 0 && left == size && m_size == 0 &&
-                (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-                m_copies = false; // this pair of file systems cannot; write from memory from here on
-                break;
-            }
-            if (copied < 0)
-                refuse(errno);
-            if (copied == 0)
-                return false; // the source is shorter than it was when read
-            left -= copied;
-        }
-        if (m_copies) {
-            if (m_readBackSize < size) {
-                m_readBack.reset(new char[size_t(size)]);
-                m_readBackSize = size;
-            }
-            qsizetype read = 0;
-            while (read < size) {
-                const ssize_t count = ::pread(m_file.get(), m_readBack.get() + read, size_t(size - read), m_size + read);
-                if (count < 0 && errno == EINTR)
-                    continue;
-                if (count <= 0)
-                    refuse(count < 0 ? errno : EIO);
-                read += count;
-            }
-            m_size += size;
-            return std::memcmp(m_readBack.get(), data, size_t(size)) == 0;
-        }
+    if (m_copies && !copy(source, offset, size))
+        return false;
+    if (!m_copies)
+        write(data, size);
+    // Read back whichever way the bytes went: a copy reads the source again, which may have changed since it was
+    // hashed, and a disk may take fewer bytes than it reported.
+    if (m_readBackSize < size) {
+        m_readBack.reset(new char[size_t(size)]);
+        m_readBackSize = size;
     }
-    write(data, size);
+    qsizetype read = 0;
+    while (read < size) {
+        const ssize_t count = ::pread(m_file.get(), m_readBack.get() + read, size_t(size - read), m_size + read);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            refuse(count < 0 ? errno : EIO);
+        read += count;
+    }
+    const bool same = std::memcmp(m_readBack.get(), data, size_t(size)) == 0;
+    if (!same && !m_copies)
+        refuse(EIO); // written from memory: only the disk can have changed the bytes
+    m_size += size;
+    return same;
+}
+
+bool IncomingObject::copy(int source, qint64 offset, qsizetype size)
+{
+    loff_t from = offset;
+    loff_t to = m_size;
+    qsizetype left = size;
+    while (left > 0) {
+        const ssize_t copied = ::copy_file_range(source, &from, m_file.get(), &to, size_t(left), 0);
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied < 0 && left == size && m_size == 0 &&
+            (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+            m_copies = false; // this pair of file systems cannot; write from memory from here on
+            return true;
+        }
+        if (copied < 0)
+            refuse(errno);
+        if (copied == 0)
+            return false; // the source is shorter than it was when read
+        left -= copied;
+    }
     return true;
 }
 
 void IncomingObject::write(const char *data, qsizetype size)
 {
+    qint64 at = m_size;
     while (size > 0) {
-        const ssize_t written = ::pwrite(m_file.get(), data, size_t(size), m_size);
+        const ssize_t written = ::pwrite(m_file.get(), data, size_t(size), at);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             refuse(written < 0 ? errno : EIO);
         data += written;
         size -= written;
-        m_size += written;
+        at += written;
     }
 }
 
@@ -93,12 +107,16 @@ void IncomingObject::refuse(int error) const
     throw PublishError(m_location + QStringLiteral(": cannot be written (%1)").arg(PublishError::systemText(error)));
 }
 
-void IncomingObject::place(const QString &target)
+void IncomingObject::place(const QString &target, bool flush)
 {
+    if (flush && ::fdatasync(m_file.get()) != 0)
+        refuse(errno);
     if (const int error = m_file.close(); error != 0)
-        throw PublishError(m_location + QStringLiteral(": cannot be written (%1)").arg(PublishError::systemText(error)));
+        throw PublishError(m_location +
+                           QStringLiteral(": cannot be written (%1)").arg(PublishError::systemText(error)));
     if (::rename(QFile::encodeName(m_location).constData(), QFile::encodeName(target).constData()) != 0)
-        throw PublishError(target + QStringLiteral(": cannot be put in place (%1)").arg(PublishError::systemText(errno)));
+        throw PublishError(target +
+                           QStringLiteral(": cannot be put in place (%1)").arg(PublishError::systemText(errno)));
     m_present = false;
 }
 

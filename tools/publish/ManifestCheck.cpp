@@ -13,23 +13,45 @@
 
 namespace {
 
-// Which of the entry rules a refused entry broke. The launcher's verdict decides; this only finds the words.
-QString brokenEntryRule(const DesktopAsset &asset, const QHash<QString, QString> &earlierPaths)
+using Breach = AssetAcceptance::Breach;
+
+// The words for the rule the launcher's code found broken; earlierFile names the entry a duplicate repeats.
+QString brokenRule(Breach breach, const DesktopAssetManifest &manifest, const DesktopAsset &asset,
+                   const QString &earlierFile)
 {
-    const QString lowerPath = asset.path.toLower();
-    if (earlierPaths.contains(lowerPath))
+    switch (breach) {
+    case Breach::None:
+        break;
+    case Breach::ChunkSize:
+        return QStringLiteral("the manifest's chunk size %1 is not the launcher's %2")
+            .arg(manifest.chunkSize)
+            .arg(AssetAcceptance::chunkSize);
+    case Breach::InterfaceMode:
+        return QStringLiteral("the manifest's interface mode \"%1\" is not the launcher's \"%2\"")
+            .arg(manifest.uiMode, AssetAcceptance::uiMode);
+    case Breach::NoTileData:
+        return QStringLiteral("missing or optional; the launcher needs a required \"tiledata.mul\" at the top of the "
+                              "data folder");
+    case Breach::UnsafePath:
+        return QStringLiteral("not a safe relative path for the launcher (no \"\\\", \":\" or control character, no "
+                              "empty, \".\" or \"..\" component)");
+    case Breach::SamePath:
         return QStringLiteral("has the same path as %1 once both are lower-cased; the launcher keeps one of them only")
-            .arg(earlierPaths.value(lowerPath));
-    if (asset.length < 0 || asset.length > AssetAcceptance::maximumLength)
+            .arg(earlierFile);
+    case Breach::LengthOutOfRange:
         return QStringLiteral("its length %1 is outside what the launcher accepts").arg(asset.length);
-    if (!asset.required && !lowerPath.endsWith(QLatin1String(".mp3")))
+    case Breach::ChunkCount:
+        return QStringLiteral("its %1 chunk digests do not match its length %2")
+            .arg(asset.chunkHashes.size())
+            .arg(asset.length);
+    case Breach::OptionalNotMusic:
         return QStringLiteral("is optional, but only \".mp3\" files may be optional");
-    if (!asset.required && !asset.chunkHashes.isEmpty())
+    case Breach::OptionalWithChunks:
         return QStringLiteral("is optional but carries chunk digests");
-    if (asset.required &&
-        asset.chunkHashes.size() != (asset.length + AssetAcceptance::chunkSize - 1) / AssetAcceptance::chunkSize)
-        return QStringLiteral("its %1 chunk digests do not match its length %2").arg(asset.chunkHashes.size()).arg(asset.length);
-    return QStringLiteral("a digest is not 64 hexadecimal digits");
+    case Breach::DigestForm:
+        return QStringLiteral("a digest is not 64 hexadecimal digits");
+    }
+    return QString();
 }
 
 } // namespace
@@ -47,29 +69,21 @@ DesktopAssetManifest ManifestCheck::accepted(const QByteArray &document, const Q
                                .arg(error.keyPath()));
     }
 
-    try {
-        AssetAcceptance::checkManifest(manifest);
-    } catch (const NetworkError &) {
-        if (manifest.chunkSize != AssetAcceptance::chunkSize || manifest.uiMode != QLatin1String("native-controls"))
-            throw PublishError(QStringLiteral("the manifest's chunk size or interface mode is not the launcher's"));
-        throw PublishError(fileName(QStringLiteral("tiledata.mul")) +
-                           QStringLiteral(": missing or optional; the launcher needs a required \"tiledata.mul\" at "
-                                          "the top of the data folder"));
+    if (const Breach breach = AssetAcceptance::manifestBreach(manifest); breach != Breach::None) {
+        const QString rule = brokenRule(breach, manifest, {}, {});
+        if (breach == Breach::NoTileData)
+            throw PublishError(fileName(QStringLiteral("tiledata.mul")) + QStringLiteral(": ") + rule);
+        throw PublishError(rule);
     }
 
     QSet<QString> seenPaths;
-    QHash<QString, QString> earlierPaths;
+    // Only to name the earlier of two paths equal once lower-cased.
+    QHash<QString, QString> earlierFiles;
     for (const DesktopAsset &asset : AssetAcceptance::selectedEntries(manifest)) {
-        try {
-            AssetAcceptance::checkEntry(asset, seenPaths);
-        } catch (const NetworkError &error) {
-            if (error.kind() == NetworkError::Kind::BadUrl)
-                throw PublishError(fileName(asset.path) +
-                                   QStringLiteral(": not a safe relative path for the launcher (no \"\\\", \":\" or "
-                                                  "control character, no empty, \".\" or \"..\" component)"));
-            throw PublishError(fileName(asset.path) + QStringLiteral(": ") + brokenEntryRule(asset, earlierPaths));
-        }
-        earlierPaths.insert(asset.path.toLower(), fileName(asset.path));
+        if (const Breach breach = AssetAcceptance::entryBreach(asset, seenPaths); breach != Breach::None)
+            throw PublishError(fileName(asset.path) + QStringLiteral(": ") +
+                               brokenRule(breach, manifest, asset, earlierFiles.value(asset.path.toLower())));
+        earlierFiles.insert(asset.path.toLower(), fileName(asset.path));
         try {
             DesktopAssetDownloader::assetURL(asset.url, contentHost);
         } catch (const NetworkError &) {

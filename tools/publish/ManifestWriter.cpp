@@ -1,12 +1,12 @@
 #include "publish/ManifestWriter.h"
 
 #include "publish/PublishError.h"
+#include "publish/ReplacingFile.h"
 #include "support/StrictJson.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSaveFile>
 
 QString ManifestWriter::objectUrl(const QString &contentHost, const QString &digest)
 {
@@ -42,16 +42,10 @@ QString ManifestWriter::location(const QString &siteDirectory, const QString &lo
     return siteDirectory + QStringLiteral("/manifests/") + locale + QStringLiteral(".json");
 }
 
-void ManifestWriter::write(const QString &siteDirectory, const QString &locale, const QByteArray &document)
+void ManifestWriter::write(const QString &siteDirectory, const QString &locale, const QByteArray &document,
+                           const ReplacingFile::Verdict &verdict)
 {
-    const QString target = location(siteDirectory, locale);
     if (!QDir().mkpath(siteDirectory + QStringLiteral("/manifests")))
         throw PublishError(siteDirectory + QStringLiteral("/manifests: the folder cannot be created"));
-    // QSaveFile writes beside the target, flushes it to disk and renames it over the target on commit.
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size() ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                             QFileDevice::ReadOther) ||
-        !file.commit())
-        throw PublishError(target + QStringLiteral(": cannot be written (%1)").arg(file.errorString()));
+    ReplacingFile::write(location(siteDirectory, locale), document, verdict);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assets/DesktopAssetManifest.h"
+#include "publish/ReplacingFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,7 +21,8 @@ public:
 
     static QString location(const QString &siteDirectory, const QString &locale);
 
-    // Writes document to the manifest's place through a temporary file, flushed to disk before it is renamed.
-    // Throws PublishError.
-    static void write(const QString &siteDirectory, const QString &locale, const QByteArray &document);
+    // Replaces the manifest with document once the bytes read back from disk passed verdict (see ReplacingFile).
+    // Throws PublishError; the old manifest is then untouched.
+    static void write(const QString &siteDirectory, const QString &locale, const QByteArray &document,
+                      const ReplacingFile::Verdict &verdict);
 };

@@ -3,6 +3,7 @@
 #include "publish/FileDigest.h"
 #include "publish/IncomingObject.h"
 #include "publish/PublishError.h"
+#include "publish/ReplacingFile.h"
 #include "support/UniqueFd.h"
 
 #include <QDir>
@@ -22,7 +23,7 @@ void ObjectStore::create() const
         throw PublishError(m_directory + QStringLiteral(": the folder cannot be created"));
 }
 
-ObjectStore::Placement ObjectStore::place(IncomingObject &incoming, const QString &digest, qint64 length,
+ObjectStore::Placement ObjectStore::place(IncomingObject &incoming, const QString &digest, qint64 length, bool flush,
                                           const std::atomic<bool> &stop) const
 {
     const QString target = location(digest);
@@ -32,7 +33,7 @@ ObjectStore::Placement ObjectStore::place(IncomingObject &incoming, const QStrin
         incoming.discard();
         return Placement::AlreadyPresent;
     }
-    incoming.place(target);
+    incoming.place(target, flush);
     return present ? Placement::Repaired : Placement::Added;
 }
 
@@ -46,7 +47,8 @@ bool ObjectStore::holds(const QString &location, const QString &digest, qint64 l
     if (!file.isValid())
         return false;
     try {
-        const FileDigest bytes = FileDigest::compute(file.get(), location, false, [](const char *, qsizetype, qint64) {}, stop);
+        const FileDigest bytes = FileDigest::compute(
+            file.get(), location, false, [](const char *, qsizetype, qint64) {}, stop);
         return bytes.length == length && bytes.sha256 == digest;
     } catch (const PublishError &) {
         if (stop.load())
@@ -57,8 +59,5 @@ bool ObjectStore::holds(const QString &location, const QString &digest, qint64 l
 
 void ObjectStore::syncToDisk() const
 {
-    const UniqueFd folder(::open(QFile::encodeName(m_directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.isValid() || ::syncfs(folder.get()) != 0)
-        throw PublishError(m_directory + QStringLiteral(": the objects cannot be written to disk (%1)")
-                                             .arg(PublishError::systemText(errno)));
+    ReplacingFile::flushFolder(m_directory);
 }

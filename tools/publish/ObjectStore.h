@@ -25,17 +25,18 @@ public:
     // Creates the objects folder when missing. Throws PublishError.
     void create() const;
 
-    // Puts an incoming object whose bytes have the digest and length in place: renamed to its address unless a
-    // correct object is already there (checked by its bytes), in which case it is discarded.
-    Placement place(IncomingObject &incoming, const QString &digest, qint64 length,
+    // Puts an incoming object whose bytes have the digest and length in place: renamed to its address (flush: once
+    // its bytes are on disk) unless a correct object is already there (checked by its bytes), in which case it is
+    // discarded.
+    Placement place(IncomingObject &incoming, const QString &digest, qint64 length, bool flush,
                     const std::atomic<bool> &stop) const;
 
     // Whether location is a regular file (a link is not followed) of length bytes whose digest is digest.
     // Throws PublishError only when stop became true.
     static bool holds(const QString &location, const QString &digest, qint64 length, const std::atomic<bool> &stop);
 
-    // Writes every object of the folder's file system to disk, so that a manifest written after it never names
-    // an object a power cut could lose. Throws PublishError.
+    // Writes the folder's entries to disk: with every object placed with flush, a manifest written after it never
+    // names an object a power cut could lose. Throws PublishError.
     void syncToDisk() const;
 
 private:

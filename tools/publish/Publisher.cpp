@@ -37,8 +37,6 @@
 
 namespace {
 
-const QString uiMode = QStringLiteral("native-controls");
-
 void checkOptions(const Publisher::Options &options)
 {
     // The language code becomes a file name of the site.
@@ -69,11 +67,13 @@ DesktopAssetManifest outline(const Publisher::Options &options, const QList<Data
     QList<DesktopAsset> entries;
     for (const DataFile &file : files) {
         const bool required = !rule.isOptional(file.path);
-        const qsizetype chunks = required ? (file.size + AssetAcceptance::chunkSize - 1) / AssetAcceptance::chunkSize : 0;
+        const qsizetype chunks =
+            required ? (file.size + AssetAcceptance::chunkSize - 1) / AssetAcceptance::chunkSize : 0;
         entries.append(DesktopAsset(file.path, ManifestWriter::objectUrl(options.contentHost, placeholder), file.size,
                                     QStringList(chunks, placeholder), required, placeholder));
     }
-    return DesktopAssetManifest(options.locale, options.localeVersion, uiMode, AssetAcceptance::chunkSize, entries);
+    return DesktopAssetManifest(options.locale, options.localeVersion, QString(AssetAcceptance::uiMode),
+                                AssetAcceptance::chunkSize, entries);
 }
 
 // What the language's current manifest says of each path: its length and digest. A file that still has them is
@@ -106,10 +106,11 @@ QHash<QString, Published> currentManifest(const QString &siteDirectory, const QS
 class StoreRun
 {
 public:
-    StoreRun(const QList<DataFile> &files, const QList<DesktopAsset> &outline, const ObjectStore &store,
-             const QString &contentHost, QHash<QString, Published> published, TerminalProgress *progress)
-        : m_files(files), m_assets(outline), m_store(store), m_contentHost(contentHost),
-          m_published(std::move(published)), m_progress(progress)
+    StoreRun(const DataFolder &folder, const QList<DataFile> &files, const QList<DesktopAsset> &outline,
+             const ObjectStore &store, bool flushObjects, const QString &contentHost,
+             QHash<QString, Published> published, TerminalProgress *progress)
+        : m_folder(folder), m_files(files), m_assets(outline), m_store(store), m_flushObjects(flushObjects),
+          m_contentHost(contentHost), m_published(std::move(published)), m_progress(progress)
     {
         // The workers fill in their entries through operator[], which detaches a shared list: detached here, before
         // any worker starts, two workers never copy the list at once (that race corrupted the heap now and then).
@@ -124,6 +125,7 @@ public:
     void run(int threads, const std::atomic<bool> &stop, Publisher::Summary &summary)
     {
         std::vector<std::thread> workers;
+        workers.reserve(size_t(threads));
         for (int i = 0; i < threads; ++i)
             workers.emplace_back([this] { work(); });
         {
@@ -177,8 +179,8 @@ private:
     void store(qsizetype index)
     {
         const DataFile &file = m_files.at(index);
-        const QByteArray name = QFile::encodeName(file.location);
-        const UniqueFd source(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+        // The file the walk saw, reached without following a link, or none.
+        const UniqueFd source = m_folder.open(file);
         struct stat status = {};
         if (!source.isValid() || ::fstat(source.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
             status.st_size != file.size)
@@ -231,7 +233,7 @@ private:
             m_halt);
         if (digest.length != file.size)
             throw changed(file);
-        finish(digest, m_store.place(incoming, digest.sha256, digest.length, m_halt));
+        finish(digest, m_store.place(incoming, digest.sha256, digest.length, m_flushObjects, m_halt));
     }
 
     void count(ObjectStore::Placement placement, const QString &digest)
@@ -250,15 +252,13 @@ private:
         }
     }
 
-    static PublishError changed(const DataFile &file)
-    {
-        return PublishError(file.location + QStringLiteral(": changed while it was published; run again once the "
-                                                           "data folder is settled"));
-    }
+    static PublishError changed(const DataFile &file) { return DataFolder::changed(file.location); }
 
+    const DataFolder &m_folder;
     const QList<DataFile> &m_files;
     QList<DesktopAsset> m_assets;
     const ObjectStore &m_store;
+    const bool m_flushObjects;
     const QString m_contentHost;
     const QHash<QString, Published> m_published;
     TerminalProgress *m_progress;
@@ -280,15 +280,18 @@ private:
 Publisher::Summary Publisher::add(const Options &options, TerminalProgress *progress, const std::atomic<bool> &stop)
 {
     checkOptions(options);
-    const QList<DataFile> files = DataFolder::walk(options.dataDirectory);
+    const DataFolder folder(options.dataDirectory);
+    const QList<DataFile> files = folder.walk();
     const OptionalFileRule rule(options.optionalPatterns);
     const DesktopAssetManifest planned = outline(options, files, rule);
     const auto inDataFolder = [&](const QString &path) { return options.dataDirectory + u'/' + path; };
     ManifestCheck::accepted(ManifestWriter::document(planned), options.contentHost, inDataFolder);
 
-    const SiteLock lock(options.siteDirectory, SiteLock::Mode::Exclusive);
+    const SiteLock lock(options.siteDirectory, SiteLock::Mode::Exclusive, stop, options.waiting);
     const ObjectStore store(options.siteDirectory);
     store.create();
+    if (options.beforeStoring)
+        options.beforeStoring();
 
     Summary summary;
     summary.files = files.size();
@@ -296,22 +299,24 @@ Publisher::Summary Publisher::add(const Options &options, TerminalProgress *prog
         summary.bytes += file.size;
     if (progress)
         progress->start(summary.files, summary.bytes);
-    StoreRun run(files, planned.fs, store, options.contentHost,
+    StoreRun run(folder, files, planned.fs, store, options.syncObjects, options.contentHost,
                  currentManifest(options.siteDirectory, options.locale), progress);
     const int threads = options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount());
     run.run(int(std::clamp<qsizetype>(files.size(), 1, threads)), stop, summary);
     if (progress)
         progress->finish();
 
-    const DesktopAssetManifest manifest(options.locale, options.localeVersion, uiMode, AssetAcceptance::chunkSize,
-                                        run.assets());
+    const DesktopAssetManifest manifest(options.locale, options.localeVersion, QString(AssetAcceptance::uiMode),
+                                        AssetAcceptance::chunkSize, run.assets());
     const QByteArray document = ManifestWriter::document(manifest);
-    ManifestCheck::accepted(document, options.contentHost, inDataFolder);
     if (stop.load())
         throw PublishError(QStringLiteral("interrupted"));
     if (options.syncObjects)
         store.syncToDisk();
-    ManifestWriter::write(options.siteDirectory, options.locale, document);
+    // Judged as read back from the disk: what replaces the old manifest is what the launcher will read.
+    ManifestWriter::write(options.siteDirectory, options.locale, document, [&](const QByteArray &written) {
+        ManifestCheck::accepted(written, options.contentHost, inDataFolder);
+    });
     summary.manifest = ManifestWriter::location(options.siteDirectory, options.locale);
     return summary;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "publish/SiteLock.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 
 class TerminalProgress;
 
@@ -31,6 +34,11 @@ public:
         // Flush every object to disk before the manifest replaces the old one, so that not even a power cut
         // leaves a manifest naming an object the disk lost. Costs the time to write every new byte to disk.
         bool syncObjects = false;
+        // Told before waiting for another run's lock on the site; may be empty.
+        SiteLock::Waiting waiting;
+        // Called once the site is locked, before the first file is opened for storing; may be empty. For tests
+        // that change the data folder at that moment.
+        std::function<void()> beforeStoring;
     };
 
     struct Summary

@@ -5,15 +5,16 @@
 #include "publish/ManifestCheck.h"
 #include "publish/ObjectStore.h"
 #include "publish/PublishError.h"
+#include "publish/ReplacingFile.h"
 #include "publish/TerminalProgress.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QHash>
 #include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
@@ -88,6 +89,7 @@ void checkObjects(const ObjectStore &store, const QList<StoredObject> &objects, 
     };
     std::vector<std::thread> workers;
     const int threads = std::max(1, std::min(QThread::idealThreadCount(), int(objects.size())));
+    workers.reserve(size_t(threads));
     for (int i = 0; i < threads; ++i)
         workers.emplace_back(work);
     for (std::thread &worker : workers)
@@ -114,14 +116,15 @@ void checkManifest(const QString &location, const QString &shownName, const QHas
     try {
         // The content host is the one the manifest's own addresses name; the rules then hold every entry to it.
         const QJsonArray entries = QJsonDocument::fromJson(document).object().value(QLatin1String("fs")).toArray();
-        const QString host =
-            entries.isEmpty() ? QString() : QUrl(entries.first().toObject().value(QLatin1String("url")).toString()).host();
-        manifest = ManifestCheck::accepted(document, host, [&](const QString &path) {
-            return shownName + QStringLiteral(": entry ") + path;
-        });
+        const QString host = entries.isEmpty()
+                                 ? QString()
+                                 : QUrl(entries.first().toObject().value(QLatin1String("url")).toString()).host();
+        manifest = ManifestCheck::accepted(
+            document, host, [&](const QString &path) { return shownName + QStringLiteral(": entry ") + path; });
     } catch (const PublishError &error) {
-        report.problems.append(error.message().startsWith(shownName) ? error.message()
-                                                                     : shownName + QStringLiteral(": ") + error.message());
+        report.problems.append(error.message().startsWith(shownName)
+                                   ? error.message()
+                                   : shownName + QStringLiteral(": ") + error.message());
         return;
     }
     const QString expectedLocale = QFileInfo(location).completeBaseName();
@@ -193,9 +196,12 @@ qint64 SiteCheck::prune(const QString &siteDirectory, const Report &report)
     for (const QStringList *names : {&report.unnamed, &report.leftovers}) {
         for (const QString &name : *names) {
             if (::unlink(QFile::encodeName(store.location(name)).constData()) != 0 && errno != ENOENT)
-                throw PublishError(store.location(name) + QStringLiteral(": cannot be removed"));
+                throw PublishError(store.location(name) +
+                                   QStringLiteral(": cannot be removed (%1)").arg(PublishError::systemText(errno)));
             ++removed;
         }
     }
+    if (removed > 0)
+        ReplacingFile::flushFolder(store.directory());
     return removed;
 }

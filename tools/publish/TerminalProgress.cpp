@@ -1,5 +1,7 @@
 #include "publish/TerminalProgress.h"
 
+#include <cmath>
+
 #include <unistd.h>
 
 namespace {
@@ -55,20 +57,19 @@ void TerminalProgress::draw(bool force)
     if (!force && m_lastDraw >= 0 && now - m_lastDraw < redrawIntervalMs)
         return;
     m_lastDraw = now;
-    writeAll(m_descriptor,
-             "\r\033[K" + line(m_filesDone, m_filesTotal, m_bytesDone, m_bytesTotal, now).toUtf8());
+    writeAll(m_descriptor, "\r\033[K" + line(m_filesDone, m_filesTotal, m_bytesDone, m_bytesTotal, now).toUtf8());
 }
 
 QString TerminalProgress::line(qint64 filesDone, qint64 filesTotal, qint64 bytesDone, qint64 bytesTotal,
                                qint64 elapsedMs)
 {
-    QString text = QStringLiteral("%1/%2 files, %3 of %4").arg(filesDone).arg(filesTotal).arg(size(bytesDone),
-                                                                                              size(bytesTotal));
+    QString text =
+        QStringLiteral("%1/%2 files, %3 of %4").arg(filesDone).arg(filesTotal).arg(size(bytesDone), size(bytesTotal));
     // The rate means little in the first moments.
     if (elapsedMs < 500 || bytesDone == 0)
         return text;
     const double rate = double(bytesDone) * 1000.0 / double(elapsedMs);
-    const qint64 secondsLeft = qint64(double(bytesTotal - bytesDone) / rate + 0.5);
+    const qint64 secondsLeft = std::llround(double(bytesTotal - bytesDone) / rate);
     return text + QStringLiteral(", %1/s, %2:%3 left")
                       .arg(size(qint64(rate)))
                       .arg(secondsLeft / 60)
@@ -80,7 +81,7 @@ QString TerminalProgress::size(qint64 bytes)
     constexpr double kib = 1024.0;
     if (bytes < 1024)
         return QStringLiteral("%1 B").arg(bytes);
-    if (bytes < 1024 * 1024)
+    if (bytes < 1024LL * 1024)
         return QStringLiteral("%1 KiB").arg(double(bytes) / kib, 0, 'f', 1);
     if (bytes < 1024LL * 1024 * 1024)
         return QStringLiteral("%1 MiB").arg(double(bytes) / (kib * kib), 0, 'f', 1);

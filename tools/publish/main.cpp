@@ -77,14 +77,25 @@ int failure(const PublishError &error)
     return stopRequested.load() ? exitInterrupted : exitFailure;
 }
 
+// Says why nothing seems to happen while another run holds the site.
+SiteLock::Waiting waitingNotice(const QString &site)
+{
+    return [site](const QString &holder) {
+        print(stderr, QStringLiteral("morvane-publish: %1 is in use by another run%2; waiting for it to finish "
+                                     "(Ctrl-C stops)")
+                          .arg(site, holder.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(holder)));
+    };
+}
+
 int add(QCommandLineParser &parser, const QStringList &arguments)
 {
     describeCommand(
         parser, QStringLiteral("add"), QStringLiteral("Publish one language."),
-        QStringLiteral("Stores every file of DATA_DIR in SITE/objects/<sha256> and writes SITE/manifests/<locale>.json, "
-                       "the manifest the platform serves at local/mobile-assets?locale=<locale>. The folder is checked "
-                       "against the launcher's rules before anything is written; the manifest is written last, in "
-                       "one rename."));
+        QStringLiteral(
+            "Stores every file of DATA_DIR in SITE/objects/<sha256> and writes SITE/manifests/<locale>.json, "
+            "the manifest the platform serves at local/mobile-assets?locale=<locale>. The folder is checked "
+            "against the launcher's rules before anything is written; the manifest is written last, in "
+            "one rename."));
     parser.addOptions({
         {QStringLiteral("locale"), QStringLiteral("Language code of the data set (en, tr, ru)."),
          QStringLiteral("code")},
@@ -99,9 +110,9 @@ int add(QCommandLineParser &parser, const QStringList &arguments)
                         "path when it holds a /); repeatable. The launcher accepts only .mp3 files as optional."),
          QStringLiteral("pattern")},
         {QStringLiteral("sync"),
-         QStringLiteral("Flush every object to disk before the manifest is replaced, so that even a power cut during "
-                        "the run cannot leave a manifest naming a lost object. Takes as long as the disk needs to "
-                        "write every new byte.")},
+         QStringLiteral("Flush every object to disk before it is put in place and the manifest is replaced, so that "
+                        "even a power cut during the run cannot leave a manifest naming a lost object. Takes as long "
+                        "as the disk needs to write every new byte.")},
     });
     parser.process(arguments);
     const std::optional<QString> site = siteArgument(parser);
@@ -120,6 +131,19 @@ int add(QCommandLineParser &parser, const QStringList &arguments)
     options.contentHost = parser.value(QStringLiteral("content-host"));
     options.optionalPatterns = parser.values(QStringLiteral("optional"));
     options.syncObjects = parser.isSet(QStringLiteral("sync"));
+    options.waiting = waitingNotice(*site);
+#ifdef MORVANE_PUBLISH_TEST_HOOKS
+    // Development builds only: a test changes the data folder while the run waits here, once the site is locked.
+    // The run says so on standard error and reads its standard input to the end.
+    if (qEnvironmentVariableIsSet("MORVANE_PUBLISH_PAUSE_BEFORE_STORING")) {
+        options.beforeStoring = [] {
+            print(stderr, QStringLiteral("morvane-publish: paused before storing"));
+            char byte = 0;
+            while (::read(STDIN_FILENO, &byte, 1) > 0) {
+            }
+        };
+    }
+#endif
     TerminalProgress progress(STDERR_FILENO);
     try {
         const Publisher::Summary summary = Publisher::add(options, &progress, stopRequested);
@@ -162,7 +186,8 @@ int check(QCommandLineParser &parser, const QStringList &arguments)
         return failure(PublishError(site + QStringLiteral(": not a folder")));
     TerminalProgress progress(STDERR_FILENO);
     try {
-        const SiteLock lock(site, prune ? SiteLock::Mode::Exclusive : SiteLock::Mode::Shared);
+        const SiteLock lock(site, prune ? SiteLock::Mode::Exclusive : SiteLock::Mode::Shared, stopRequested,
+                            waitingNotice(site));
         const SiteCheck::Report report = SiteCheck::run(site, &progress, stopRequested);
         for (const QString &problem : report.problems)
             print(stdout, problem);
