@@ -1,3 +1,4 @@
+#include "TestAccount.h"
 #include "model/LauncherModel.h"
 #include "model/MemoryPreferences.h"
 #include "model/ModelTexts.h"
@@ -7,12 +8,6 @@
 namespace {
 
 const QString typed = QStringLiteral("typed");
-
-PlatformAccount account(bool mfaEnabled)
-{
-    return PlatformAccount{
-        QStringLiteral("id"), QStringLiteral("ayse"), QStringLiteral("ayse@example.org"), {}, mfaEnabled};
-}
 
 void fillSignInFields(LauncherModel &model)
 {
@@ -118,7 +113,7 @@ private slots:
         LauncherModel model(m_settings, m_preferences);
         model.setAuthMode(AuthenticationMode::Register);
         if (signedIn)
-            model.setAccount(account(false));
+            model.setAccount(testAccount(false));
         fillSignInFields(model);
         model.setFailed(true);
         model.setMessage(QStringLiteral("Parola yanlış."));
@@ -150,7 +145,7 @@ private slots:
         QFETCH(bool, emptied);
         LauncherModel model(m_settings, m_preferences);
         if (signedIn)
-            model.setAccount(account(true));
+            model.setAccount(testAccount(true));
         fillSecurityFields(model);
         model.setEnrollment(enrollment);
         model.setRecoveryCodes(codes);
@@ -167,7 +162,7 @@ private slots:
     void cancelEnrollmentForgetsItAndItsCode()
     {
         LauncherModel model(m_settings, m_preferences);
-        model.setAccount(account(false));
+        model.setAccount(testAccount(false));
         model.setSecurityTab(SecurityTab::MFA);
         model.setEnrollment(enrollment);
         model.setMfaPassword(typed);
@@ -186,7 +181,7 @@ private slots:
     void dismissRecoveryCodesKeepsTheRest()
     {
         LauncherModel model(m_settings, m_preferences);
-        model.setAccount(account(true));
+        model.setAccount(testAccount(true));
         model.setRecoveryCodes(codes);
         model.setEnrollment(enrollment);
         model.setMessage(ModelTexts::mfaEnabled);

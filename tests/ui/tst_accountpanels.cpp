@@ -21,12 +21,6 @@ namespace {
 
 const QString otpauth = QStringLiteral("otpauth://totp/Morvane:preview?secret=QXRT7NVBMW3KLZSA&issuer=Morvane");
 
-PlatformAccount account(bool mfaEnabled, const QString &email = QStringLiteral("traveller@preview.morvane.test"))
-{
-    return {QStringLiteral("11111111-2222-3333-4444-555555555555"), QStringLiteral("traveller"), email,
-            QStringLiteral("web_preview"), mfaEnabled};
-}
-
 MFAEnrollment enrollment(const QByteArray &qr = {})
 {
     QByteArray bytes = qr;
@@ -64,7 +58,7 @@ class TestAccountPanels : public QObject
     std::unique_ptr<MorvaneLauncher> signedIn(bool mfaEnabled)
     {
         auto window = m_fixture.makeWindow();
-        window->view()->model().setAccount(account(mfaEnabled));
+        window->view()->model().setAccount(testAccount(mfaEnabled));
         return window;
     }
 
@@ -107,7 +101,7 @@ private slots:
         auto window = signedIn(false);
         LauncherModel &model = window->view()->model();
         const QString longEmail = QString(80, u'e') + QStringLiteral("@example.org");
-        model.setAccount(account(false, longEmail));
+        model.setAccount(testAccount(false, longEmail));
         QCOMPARE(WindowFixture::find<QLabel>(window.get(), "account-name")->text(), QStringLiteral("traveller"));
         auto *email = window->findChild<ElidedLabel *>();
         QVERIFY(email);
@@ -119,7 +113,7 @@ private slots:
         QCOMPARE(status->text(), UiTexts::mfaOff);
         QCOMPARE(status->colour(), LauncherColors::gold);
         QVERIFY(!status->isOn());
-        model.setAccount(account(true));
+        model.setAccount(testAccount(true));
         QCOMPARE(status->text(), UiTexts::mfaOn);
         QCOMPARE(status->colour(), LauncherColors::green);
         QVERIFY(status->isOn());
@@ -144,7 +138,7 @@ private slots:
         };
         fill();
         model.setSecurityTab(SecurityTab::MFA);
-        model.setAccount(account(true)); // first shown on the two-step tab: nothing is emptied
+        model.setAccount(testAccount(true)); // first shown on the two-step tab: nothing is emptied
         QVERIFY(!fieldsEmpty());
         model.setEnrollment(enrollment());
         model.setRecoveryCodes(previewCodes(2));
@@ -469,7 +463,7 @@ private slots:
         LauncherModel &model = window->view()->model();
         model.setLocale(code);
         const bool on = screen == "account-mfa" || screen == "mfa-enabled" || screen == "mfa-recovery";
-        model.setAccount(account(on));
+        model.setAccount(testAccount(on));
         model.setMessage(QStringLiteral("Hesabınız hazır. Hazır olduğunuzda oyunu başlatın."));
         if (screen.startsWith("mfa"))
             model.setSecurityTab(SecurityTab::MFA);

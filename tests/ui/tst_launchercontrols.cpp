@@ -33,12 +33,6 @@ public slots:
 
 namespace {
 
-bool near(const QColor &actual, const QColor &expected)
-{
-    return std::abs(actual.red() - expected.red()) <= 2 && std::abs(actual.green() - expected.green()) <= 2 &&
-           std::abs(actual.blue() - expected.blue()) <= 2 && std::abs(actual.alpha() - expected.alpha()) <= 2;
-}
-
 // The button's fill, sampled beside its label and inside its rounded corners.
 QColor fillOf(QPushButton *button)
 {
@@ -170,20 +164,21 @@ private slots:
         container.show();
         QCOMPARE(button->objectName(), QStringLiteral("sign-in"));
 
-        QVERIFY2(near(fillOf(button), LauncherColors::gold), qPrintable(fillOf(button).name(QColor::HexArgb)));
+        QVERIFY2(WindowFixture::near(fillOf(button), LauncherColors::gold),
+                 qPrintable(fillOf(button).name(QColor::HexArgb)));
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(pressed, 1);
 
         container.setEnabled(false);
         QVERIFY(!button->isEnabled());
         const QColor disabledFill = over(LauncherColors::primaryFillDisabled, &container);
-        QVERIFY2(near(fillOf(button), disabledFill), qPrintable(fillOf(button).name(QColor::HexArgb)));
+        QVERIFY2(WindowFixture::near(fillOf(button), disabledFill), qPrintable(fillOf(button).name(QColor::HexArgb)));
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(pressed, 1);
 
         container.setEnabled(true);
         LauncherControls::setButtonState(button, "Giriş yap", "sign-in", true);
-        QVERIFY(near(fillOf(button), disabledFill));
+        QVERIFY(WindowFixture::near(fillOf(button), disabledFill));
     }
 
     void primaryButtonIsDimmedWhilePressed()
@@ -198,7 +193,7 @@ private slots:
         button->setDown(true);
         QColor translucentGold = LauncherColors::gold;
         translucentGold.setAlphaF(0.8f);
-        QVERIFY2(near(fillOf(button), over(translucentGold, &container)),
+        QVERIFY2(WindowFixture::near(fillOf(button), over(translucentGold, &container)),
                  qPrintable(fillOf(button).name(QColor::HexArgb)));
     }
 

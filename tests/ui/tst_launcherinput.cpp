@@ -24,12 +24,6 @@ public slots:
 
 namespace {
 
-PlatformAccount account(bool mfaEnabled)
-{
-    return {QStringLiteral("11111111-2222-3333-4444-555555555555"), QStringLiteral("traveller"),
-            QStringLiteral("traveller@preview.morvane.test"), QStringLiteral("web_preview"), mfaEnabled};
-}
-
 const QStringList footer{"social-twitter", "social-instagram", "social-discord"};
 const QStringList signedOutTop{"display-language", "authentication-mode"};
 const QStringList signedInTop{"sign-out", "launch-game", "security-tab"};
@@ -58,7 +52,7 @@ bool reach(QWidget *window, LauncherModel &model, const QStringList &steps)
 {
     for (const QString &step : steps) {
         if (step == "account" || step == "account-mfa") {
-            model.setAccount(account(step == "account-mfa"));
+            model.setAccount(testAccount(step == "account-mfa"));
         } else if (step.startsWith("tab:")) {
             WindowFixture::choose(window, "security-tab", step.mid(4));
         } else if (step.startsWith("mode:")) {
@@ -374,7 +368,7 @@ private slots:
         auto window = activeWindow();
         QVERIFY(window);
         LauncherModel &model = window->view()->model();
-        model.setAccount(account(false));
+        model.setAccount(testAccount(false));
         // Long enough that a loaded machine still counts the second click as part of the double click.
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(3000);
         QWidget *signOut = WindowFixture::find(window.get(), "sign-out");
@@ -417,7 +411,7 @@ private slots:
         auto window = activeWindow();
         QVERIFY(window);
         LauncherModel &model = window->view()->model();
-        model.setAccount(account(false));
+        model.setAccount(testAccount(false));
         model.setRunning(true);
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(3000);
         QWidget *button = WindowFixture::find(window.get(), "stop-game");

@@ -21,12 +21,6 @@ public slots:
 
 namespace {
 
-PlatformAccount account(bool mfaEnabled)
-{
-    return {QStringLiteral("11111111-2222-3333-4444-555555555555"), QStringLiteral("traveller"),
-            QStringLiteral("traveller@preview.morvane.test"), QStringLiteral("web_preview"), mfaEnabled};
-}
-
 QString nameOf(QWidget *widget)
 {
     if (!widget)
@@ -90,7 +84,7 @@ private slots:
         auto window = activeWindow();
         QVERIFY(window);
         LauncherModel &model = window->view()->model();
-        model.setAccount(account(true));
+        model.setAccount(testAccount(true));
         model.setSecurityTab(SecurityTab::MFA);
         model.setRecoveryCodes({QStringLiteral("preview-code-0"), QStringLiteral("preview-code-1")});
         QWidget *widget = WindowFixture::find(window.get(), control);
@@ -140,13 +134,13 @@ private slots:
             if (step == "register")
                 model.setAuthMode(AuthenticationMode::Register);
             WindowFixture::find(window.get(), first)->setFocus();
-            operation(model, [&] { model.setAccount(account(false)); });
+            operation(model, [&] { model.setAccount(testAccount(false)); });
         } else if (step == "launch") {
-            model.setAccount(account(false));
+            model.setAccount(testAccount(false));
             WindowFixture::find(window.get(), "launch-game")->setFocus();
             operation(model, [&] { model.setRunning(true); });
         } else {
-            model.setAccount(account(false));
+            model.setAccount(testAccount(false));
             model.setSecurityTab(SecurityTab::MFA);
             model.setEnrollment(MFAEnrollment{QStringLiteral("QXRT7NVBMW3KLZSA"), QByteArray("no image")});
             WindowFixture::find(window.get(), "mfa-enable-code")->setFocus();
@@ -154,7 +148,7 @@ private slots:
                 if (step == "enable-refused")
                     return;
                 model.setRecoveryCodes({QStringLiteral("preview-code-0"), QStringLiteral("preview-code-1")});
-                model.setAccount(account(true));
+                model.setAccount(testAccount(true));
                 model.setEnrollment(std::nullopt);
             });
         }
@@ -207,7 +201,7 @@ private slots:
         auto window = activeWindow();
         QVERIFY(window);
         LauncherModel &model = window->view()->model();
-        model.setAccount(account(true));
+        model.setAccount(testAccount(true));
         model.setSecurityTab(SecurityTab::MFA);
         model.setRecoveryCodes({QStringLiteral("preview-code-0"), QStringLiteral("preview-code-1")});
         QWidget *widget = WindowFixture::find(window.get(), button);

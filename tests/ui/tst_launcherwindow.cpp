@@ -24,18 +24,6 @@ QPushButton *submit(QWidget *window)
     return button ? button : WindowFixture::find<QPushButton>(window, QStringLiteral("register"));
 }
 
-PlatformAccount account()
-{
-    return {QStringLiteral("11111111-2222-3333-4444-555555555555"), QStringLiteral("ayse"),
-            QStringLiteral("ayse@example.org"), QStringLiteral("ayse01"), false};
-}
-
-bool near(const QColor &actual, const QColor &expected)
-{
-    return std::abs(actual.red() - expected.red()) <= 2 && std::abs(actual.green() - expected.green()) <= 2 &&
-           std::abs(actual.blue() - expected.blue()) <= 2;
-}
-
 } // namespace
 
 class TestLauncherWindow : public QObject
@@ -172,7 +160,7 @@ private slots:
         WindowFixture::choose(window.get(), "authentication-mode", "register");
         QCOMPARE(find("register-username"), username.data());
 
-        model.setAccount(account());
+        model.setAccount(testAccount());
         const QPointer<QWidget> signOut = find("sign-out");
         const QPointer<QWidget> current = find("current-password");
         QVERIFY(signOut && current && !find("register-username"));
@@ -187,7 +175,7 @@ private slots:
         model.setAccount(std::nullopt);
         QCOMPARE(find("register-username"), username.data());
         QVERIFY(!find("sign-out"));
-        model.setAccount(account());
+        model.setAccount(testAccount());
         QCOMPARE(find("sign-out"), signOut.data());
         QCOMPARE(find("setup-mfa"), setup.data());
     }
@@ -264,7 +252,7 @@ private slots:
         QVERIFY(!selector->isEnabled());
         model.setBusy(false);
         model.setLocale(QStringLiteral("ru"));
-        model.setAccount(account());
+        model.setAccount(testAccount());
         QVERIFY(!selector->isEnabled());
         QCOMPARE(selector->selectedIndex(), 2);
         WindowFixture::choose(window.get(), "display-language", "en");
@@ -353,7 +341,7 @@ private slots:
         LauncherModel &model = window->view()->model();
         const QString text = QStringLiteral("<b>ayse</b><br>x");
         model.setMessage(text);
-        PlatformAccount named = account();
+        PlatformAccount named = testAccount();
         named.username = text;
         if (id == QStringLiteral("account-name"))
             model.setAccount(named);
@@ -422,7 +410,7 @@ private slots:
         QCOMPARE(WindowFixture::find(window.get(), "morvane-logo")->accessibleName(), QStringLiteral("Morvane"));
 
         LauncherModel &model = window->view()->model();
-        model.setAccount(account());
+        model.setAccount(testAccount());
         QVERIFY(WindowFixture::find(window.get(), "account-name"));
         window->close();
         QVERIFY(!model.account());
@@ -450,8 +438,9 @@ private slots:
         WindowFixture::choose(window.get(), "authentication-mode", mode);
         const QImage image = WindowFixture::render(window->view());
         QCOMPARE(image.width(), 540);
-        QVERIFY(near(image.pixelColor(0, 0), LauncherColors::backgroundStart));
-        QVERIFY(near(image.pixelColor(image.width() - 1, image.height() - 1), LauncherColors::backgroundEnd));
+        QVERIFY(WindowFixture::near(image.pixelColor(0, 0), LauncherColors::backgroundStart));
+        QVERIFY(WindowFixture::near(image.pixelColor(image.width() - 1, image.height() - 1),
+                                    LauncherColors::backgroundEnd));
         QVERIFY(QDir().mkpath(MORVANE_UI_RENDER_DIR));
         QVERIFY(image.save(QStringLiteral(MORVANE_UI_RENDER_DIR "/window-%1-%2.png").arg(code, mode)));
     }
