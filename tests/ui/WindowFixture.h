@@ -9,7 +9,6 @@
 #include "ui/MorvaneLauncher.h"
 #include "ui/SegmentedControl.h"
 
-#include <QColor>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
@@ -17,7 +16,6 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include <cstdlib>
 #include <memory>
 
 // What the window tests share: preferences in memory, a window built from the test bundle (whose
@@ -88,13 +86,6 @@ public:
         if (!zbar.waitForFinished(20000) || zbar.exitCode() != 0)
             return QStringLiteral("zbarimg read no code");
         return QString::fromUtf8(zbar.readAllStandardOutput()).chopped(1); // its line feed
-    }
-
-    // Whether a drawn colour is the expected one, give or take the rounding of blending.
-    static bool near(const QColor &actual, const QColor &expected)
-    {
-        return std::abs(actual.red() - expected.red()) <= 2 && std::abs(actual.green() - expected.green()) <= 2 &&
-               std::abs(actual.blue() - expected.blue()) <= 2 && std::abs(actual.alpha() - expected.alpha()) <= 2;
     }
 
     // Lets the layouts catch up with the last changes, as the event loop does before the window is drawn.

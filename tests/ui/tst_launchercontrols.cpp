@@ -1,5 +1,6 @@
 // The shared building blocks of the window: segmented control, primary button style, labelled field, footer, and
 // the reading of its pictures.
+#include "NearColour.h"
 #include "ui/FooterLink.h"
 #include "ui/LabelledField.h"
 #include "ui/LauncherAppearance.h"
@@ -164,21 +165,20 @@ private slots:
         container.show();
         QCOMPARE(button->objectName(), QStringLiteral("sign-in"));
 
-        QVERIFY2(WindowFixture::near(fillOf(button), LauncherColors::gold),
-                 qPrintable(fillOf(button).name(QColor::HexArgb)));
+        QVERIFY2(near(fillOf(button), LauncherColors::gold), qPrintable(fillOf(button).name(QColor::HexArgb)));
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(pressed, 1);
 
         container.setEnabled(false);
         QVERIFY(!button->isEnabled());
         const QColor disabledFill = over(LauncherColors::primaryFillDisabled, &container);
-        QVERIFY2(WindowFixture::near(fillOf(button), disabledFill), qPrintable(fillOf(button).name(QColor::HexArgb)));
+        QVERIFY2(near(fillOf(button), disabledFill), qPrintable(fillOf(button).name(QColor::HexArgb)));
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(pressed, 1);
 
         container.setEnabled(true);
         LauncherControls::setButtonState(button, "Giriş yap", "sign-in", true);
-        QVERIFY(WindowFixture::near(fillOf(button), disabledFill));
+        QVERIFY(near(fillOf(button), disabledFill));
     }
 
     void primaryButtonIsDimmedWhilePressed()
@@ -193,7 +193,7 @@ private slots:
         button->setDown(true);
         QColor translucentGold = LauncherColors::gold;
         translucentGold.setAlphaF(0.8f);
-        QVERIFY2(WindowFixture::near(fillOf(button), over(translucentGold, &container)),
+        QVERIFY2(near(fillOf(button), over(translucentGold, &container)),
                  qPrintable(fillOf(button).name(QColor::HexArgb)));
     }
 

@@ -1,5 +1,6 @@
 // The launcher window on the offscreen platform: header, language selector, status line, footer and the
 // authentication panel, driven through widgets found by their automation identifiers.
+#include "NearColour.h"
 #include "WindowFixture.h"
 #include "locale/LauncherLocale.h"
 #include "model/ModelTexts.h"
@@ -438,9 +439,8 @@ private slots:
         WindowFixture::choose(window.get(), "authentication-mode", mode);
         const QImage image = WindowFixture::render(window->view());
         QCOMPARE(image.width(), 540);
-        QVERIFY(WindowFixture::near(image.pixelColor(0, 0), LauncherColors::backgroundStart));
-        QVERIFY(WindowFixture::near(image.pixelColor(image.width() - 1, image.height() - 1),
-                                    LauncherColors::backgroundEnd));
+        QVERIFY(near(image.pixelColor(0, 0), LauncherColors::backgroundStart));
+        QVERIFY(near(image.pixelColor(image.width() - 1, image.height() - 1), LauncherColors::backgroundEnd));
         QVERIFY(QDir().mkpath(MORVANE_UI_RENDER_DIR));
         QVERIFY(image.save(QStringLiteral(MORVANE_UI_RENDER_DIR "/window-%1-%2.png").arg(code, mode)));
     }
