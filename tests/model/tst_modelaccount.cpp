@@ -1,4 +1,4 @@
-#include "ModelFixture.h"
+#include "ModelTestCase.h"
 #include "platform/PlatformError.h"
 
 #include <QBuffer>
@@ -54,29 +54,11 @@ const QList<SecurityField> &securityFields()
 
 } // namespace
 
-class TestModelAccount : public QObject
+class TestModelAccount : public ModelTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<ModelFixture> m_fixture;
-
-    ScriptedServer &platform() { return m_fixture->platform(); }
-
 private slots:
-    void initTestCase()
-    {
-        m_fixture = std::make_unique<ModelFixture>();
-        QVERIFY2(m_fixture->isValid(), qPrintable(m_fixture->error()));
-    }
-
-    void init()
-    {
-        m_fixture->network().reset();
-        m_fixture->clients.clear();
-    }
-
-    void cleanupTestCase() { m_fixture.reset(); }
-
     void identityIsTrimmedAndPasswordSentAsTyped()
     {
         auto model = m_fixture->makeModel();

@@ -1,6 +1,6 @@
 // A platform that stops answering, breaks off an answer or redirects: every account action ends with the
 // failure in the status line, the launcher keeps running and the player can act again.
-#include "ModelFixture.h"
+#include "ModelTestCase.h"
 #include "support/NetworkError.h"
 
 #include <QNetworkProxy>
@@ -55,29 +55,11 @@ NetworkError::Kind failureOf(Fault fault)
 
 } // namespace
 
-class TestModelPlatformFailures : public QObject
+class TestModelPlatformFailures : public ModelTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<ModelFixture> m_fixture;
-
-    ScriptedServer &platform() { return m_fixture->platform(); }
-
 private slots:
-    void initTestCase()
-    {
-        m_fixture = std::make_unique<ModelFixture>();
-        QVERIFY2(m_fixture->isValid(), qPrintable(m_fixture->error()));
-    }
-
-    void init()
-    {
-        m_fixture->network().reset();
-        m_fixture->clients.clear();
-    }
-
-    void cleanupTestCase() { m_fixture.reset(); }
-
     void launcherOutlivesTheFailure_data()
     {
         QTest::addColumn<Action>("action");

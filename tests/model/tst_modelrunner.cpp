@@ -1,32 +1,14 @@
-#include "ModelFixture.h"
+#include "ModelTestCase.h"
 
 #include "support/NetworkError.h"
 
 #include <QSignalSpy>
 
-class TestModelRunner : public QObject
+class TestModelRunner : public ModelTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<ModelFixture> m_fixture;
-
-    ScriptedServer &platform() { return m_fixture->platform(); }
-
 private slots:
-    void initTestCase()
-    {
-        m_fixture = std::make_unique<ModelFixture>();
-        QVERIFY2(m_fixture->isValid(), qPrintable(m_fixture->error()));
-    }
-
-    void init()
-    {
-        m_fixture->network().reset();
-        m_fixture->clients.clear();
-    }
-
-    void cleanupTestCase() { m_fixture.reset(); }
-
     void doubleStartRunsOnce()
     {
         auto model = m_fixture->makeModel();

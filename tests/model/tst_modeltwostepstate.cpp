@@ -1,6 +1,6 @@
 // Switching two-step verification on or off when the answer is lost or the server says it already is as asked
 // (another window switched it): the model reads the session again and shows what the server now holds.
-#include "ModelFixture.h"
+#include "ModelTestCase.h"
 #include "model/ModelTexts.h"
 #include "support/NetworkError.h"
 
@@ -61,29 +61,11 @@ ScriptedAnswer rereadOf(Reread reread)
 
 } // namespace
 
-class TestModelTwoStepState : public QObject
+class TestModelTwoStepState : public ModelTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<ModelFixture> m_fixture;
-
-    ScriptedServer &platform() { return m_fixture->platform(); }
-
 private slots:
-    void initTestCase()
-    {
-        m_fixture = std::make_unique<ModelFixture>();
-        QVERIFY2(m_fixture->isValid(), qPrintable(m_fixture->error()));
-    }
-
-    void init()
-    {
-        m_fixture->network().reset();
-        m_fixture->clients.clear();
-    }
-
-    void cleanupTestCase() { m_fixture.reset(); }
-
     void accountFollowsTheServerAfterAnUncertainSwitch_data()
     {
         QTest::addColumn<Switch>("asked");
