@@ -53,6 +53,16 @@ public:
         return window;
     }
 
+    // A window that has the keyboard focus, as the player's window has; null when it never became active.
+    std::unique_ptr<MorvaneLauncher> makeActiveWindow()
+    {
+        auto window = makeWindow();
+        QApplication::setActiveWindow(window.get());
+        if (!QTest::qWaitForWindowActive(window.get()))
+            return nullptr;
+        return window;
+    }
+
     template <typename T = QWidget> static T *find(QWidget *window, const QString &id)
     {
         return window->findChild<T *>(id);

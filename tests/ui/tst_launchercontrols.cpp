@@ -1,6 +1,7 @@
 // The shared building blocks of the window: segmented control, primary button style, labelled field, footer, and
 // the reading of its pictures.
 #include "NearColour.h"
+#include "OpenedAddresses.h"
 #include "ui/FooterLink.h"
 #include "ui/LabelledField.h"
 #include "ui/LauncherAppearance.h"
@@ -19,18 +20,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
-
-// Receives the addresses that QDesktopServices would hand to the browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 namespace {
 
@@ -255,7 +244,7 @@ private slots:
 
     void footerLinksOpenTheirAddresses()
     {
-        UrlCatcher catcher;
+        OpenedAddresses catcher;
         QDesktopServices::setUrlHandler("https", &catcher, "open");
         const SocialLinks links{QUrl("https://x.test/a"), QUrl("https://insta.test/b"), QUrl("https://chat.test/c")};
         LauncherFooter footer(links, "Morvane Desktop 1.4 (87)");

@@ -98,15 +98,6 @@ class TestLauncherInput : public QObject
 
     WindowFixture m_fixture;
 
-    std::unique_ptr<MorvaneLauncher> activeWindow()
-    {
-        auto window = m_fixture.makeWindow();
-        QApplication::setActiveWindow(window.get());
-        if (!QTest::qWaitForWindowActive(window.get()))
-            return nullptr;
-        return window;
-    }
-
 private slots:
     void init() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(400); }
 
@@ -149,7 +140,7 @@ private slots:
     {
         QFETCH(QStringList, steps);
         QFETCH(QStringList, chain);
-        auto window = activeWindow();
+        auto window = m_fixture.makeActiveWindow();
         QVERIFY(window);
         QVERIFY(reach(window.get(), window->view()->model(), steps + QStringList{"fill"}));
         QWidget *first = findNamed(window.get(), chain.first());
@@ -181,7 +172,7 @@ private slots:
     // The player typed a name, Tab and a password: the password is in the password field, masked.
     void nameTabPasswordReturnSignsIn()
     {
-        auto window = activeWindow();
+        auto window = m_fixture.makeActiveWindow();
         QVERIFY(window);
         LauncherModel &model = window->view()->model();
         QCOMPARE(nameOf(QApplication::focusWidget()), QStringLiteral("login-identity"));
@@ -228,7 +219,7 @@ private slots:
         QFETCH(QString, expected);
         OpenedLinks links;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &links, "open");
-        auto window = activeWindow();
+        auto window = m_fixture.makeActiveWindow();
         QVERIFY(window);
         LauncherModel &model = window->view()->model();
         QVERIFY(reach(window.get(), model, before));
@@ -340,7 +331,7 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, pasted);
         QFETCH(QString, after);
-        auto window = activeWindow();
+        auto window = m_fixture.makeActiveWindow();
         QVERIFY(window);
         LauncherModel &model = window->view()->model();
         auto *field = WindowFixture::find<QLineEdit>(window.get(), id);
@@ -365,7 +356,7 @@ private slots:
     // under the pointer: it must not choose the registration form.
     void secondClickOfADoubleClickDoesNotActOnNewContent()
     {
-        auto window = activeWindow();
+        auto window = m_fixture.makeActiveWindow();
         QVERIFY(window);
         LauncherModel &model = window->view()->model();
         model.setAccount(testAccount(false));
@@ -408,7 +399,7 @@ private slots:
     void gameButtonDoesNotStartWhatItJustClosed()
     {
         QFETCH(bool, exitWhileHeld);
-        auto window = activeWindow();
+        auto window = m_fixture.makeActiveWindow();
         QVERIFY(window);
         LauncherModel &model = window->view()->model();
         model.setAccount(testAccount(false));

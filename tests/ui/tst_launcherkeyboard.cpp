@@ -1,23 +1,12 @@
 // The window under the keyboard alone: Return and Enter on a focused button or link, where the focus goes after
 // each step of the way (signed in, game started, two-step verification switched on), and that the focus can
 // always be seen, however it came.
+#include "OpenedAddresses.h"
 #include "WindowFixture.h"
 #include "ui/UiTexts.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-
-// Receives the addresses that QDesktopServices would hand to the browser.
-class OpenedAddresses : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 namespace {
 
@@ -49,15 +38,6 @@ class TestLauncherKeyboard : public QObject
     WindowFixture m_fixture;
     OpenedAddresses m_addresses;
 
-    std::unique_ptr<MorvaneLauncher> activeWindow()
-    {
-        auto window = m_fixture.makeWindow();
-        QApplication::setActiveWindow(window.get());
-        if (!QTest::qWaitForWindowActive(window.get()))
-            return nullptr;
-        return window;
-    }
-
 private slots:
     void initTestCase() { QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_addresses, "open"); }
 
@@ -81,7 +61,7 @@ private slots:
     {
         QFETCH(QString, control);
         QFETCH(int, key);
-        auto window = activeWindow();
+        auto window = m_fixture.makeActiveWindow();
         QVERIFY(window);
         LauncherModel &model = window->view()->model();
         model.setAccount(testAccount(true));
@@ -126,7 +106,7 @@ private slots:
     {
         QFETCH(QString, step);
         QFETCH(QString, focus);
-        auto window = activeWindow();
+        auto window = m_fixture.makeActiveWindow();
         QVERIFY(window);
         LauncherModel &model = window->view()->model();
         if (step == "sign-in" || step == "register") {
@@ -171,7 +151,7 @@ private slots:
     {
         QFETCH(QString, control);
         QFETCH(Qt::FocusReason, reason);
-        auto window = activeWindow();
+        auto window = m_fixture.makeActiveWindow();
         QVERIFY(window);
         // Every form complete, so that the sign-in button is enabled.
         LauncherModel &model = window->view()->model();
@@ -198,7 +178,7 @@ private slots:
     void focusIsMarkedOnce()
     {
         QFETCH(QString, button);
-        auto window = activeWindow();
+        auto window = m_fixture.makeActiveWindow();
         QVERIFY(window);
         LauncherModel &model = window->view()->model();
         model.setAccount(testAccount(true));

@@ -52,15 +52,6 @@ class TestLauncherScreen : public QObject
 
     WindowFixture m_fixture;
 
-    std::unique_ptr<MorvaneLauncher> activeWindow()
-    {
-        auto window = m_fixture.makeWindow();
-        QApplication::setActiveWindow(window.get());
-        if (!QTest::qWaitForWindowActive(window.get()))
-            return nullptr;
-        return window;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -72,7 +63,7 @@ private slots:
 
     void windowFitsTheScreen()
     {
-        auto window = activeWindow();
+        auto window = m_fixture.makeActiveWindow();
         QVERIFY(window);
         const QRect available = window->screen()->availableGeometry();
         QCOMPARE(window->width(), window->view()->width());
@@ -98,7 +89,7 @@ private slots:
     {
         QFETCH(bool, signedIn);
         QFETCH(bool, enrolling);
-        auto window = activeWindow();
+        auto window = m_fixture.makeActiveWindow();
         QVERIFY(window);
         LauncherModel &model = window->view()->model();
         if (signedIn)
@@ -127,7 +118,7 @@ private slots:
     // The pointer's wheel over the window brings the footer into view, and back to the top.
     void wheelScrollsTheWindow()
     {
-        auto window = activeWindow();
+        auto window = m_fixture.makeActiveWindow();
         QVERIFY(window);
         QWidget *footerLink = WindowFixture::find(window.get(), "social-discord");
         QWidget *header = WindowFixture::find(window.get(), "morvane-logo");
@@ -155,7 +146,7 @@ private slots:
     // scans from a picture of the window.
     void qrCodeScansForALongName()
     {
-        auto window = activeWindow();
+        auto window = m_fixture.makeActiveWindow();
         QVERIFY(window);
         LauncherModel &model = window->view()->model();
         model.setAccount(account(false));
