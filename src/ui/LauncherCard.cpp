@@ -11,7 +11,7 @@ namespace {
 
 constexpr int padding = 18;
 constexpr int contentHeight = 362;
-constexpr qreal cornerRadius = 14;
+constexpr qreal cardCornerRadius = 14;
 
 } // namespace
 
@@ -61,5 +61,5 @@ void LauncherCard::paintEvent(QPaintEvent *)
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setBrush(LauncherColors::cardFill);
     painter.setPen(QPen(LauncherColors::cardOutline, 1));
-    painter.drawRoundedRect(shape, cornerRadius, cornerRadius);
+    painter.drawRoundedRect(shape, cardCornerRadius, cardCornerRadius);
 }

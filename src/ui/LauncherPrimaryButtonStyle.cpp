@@ -12,7 +12,7 @@ namespace {
 
 constexpr int horizontalPadding = 14;
 constexpr int verticalPadding = 9;
-constexpr qreal cornerRadius = 8;
+constexpr qreal buttonCornerRadius = 8;
 constexpr qreal pressedOpacity = 0.8;
 
 QFont labelFont()
@@ -52,13 +52,13 @@ void LauncherPrimaryButtonStyle::drawControl(ControlElement element, const QStyl
     painter->setOpacity(pressed ? pressedOpacity : 1.0);
 
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(option->rect), cornerRadius, cornerRadius);
+    shape.addRoundedRect(QRectF(option->rect), buttonCornerRadius, buttonCornerRadius);
     painter->fillPath(shape, fillColour(enabled));
     if (option->state.testFlag(State_HasFocus) && enabled) {
         // Keyboard focus: a light ring inside the gold, which the focus colour itself would not show.
         painter->setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.7f), 1.5));
-        painter->drawRoundedRect(QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5), cornerRadius - 1,
-                                 cornerRadius - 1);
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5), buttonCornerRadius - 1,
+                                 buttonCornerRadius - 1);
     }
 
     const QFont font = labelFont();

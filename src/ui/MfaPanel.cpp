@@ -7,6 +7,7 @@
 #include "ui/MfaSwitchOffView.h"
 #include "ui/RecoveryCodesView.h"
 
+#include <QPushButton>
 #include <QVBoxLayout>
 
 MfaPanel::MfaPanel(LauncherModel &model, QWidget *parent) : QWidget(parent), m_model(model)

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr qreal cornerRadius = 8;
+constexpr qreal qrCornerRadius = 8;
 // Two points a module at least: a code of one screen pixel a module is more than a phone's camera or a screenshot
 // reader can be trusted with. A code with many modules makes the frame larger than it is asked to be.
 constexpr int leastModulePoints = 2;
@@ -41,7 +41,7 @@ void QrCodeView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    clip.addRoundedRect(QRectF(rect()), qrCornerRadius, qrCornerRadius);
     painter.setClipPath(clip);
     painter.fillRect(rect(), Qt::white);
     painter.setRenderHint(QPainter::Antialiasing, false);

@@ -9,7 +9,7 @@ namespace {
 // Often enough to look alive, rarely enough to cost nothing next to the hashing.
 constexpr qint64 redrawIntervalMs = 100;
 
-void writeAll(int descriptor, const QByteArray &bytes)
+void writeToTerminal(int descriptor, const QByteArray &bytes)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -46,7 +46,7 @@ void TerminalProgress::finish()
 {
     const std::lock_guard lock(m_mutex);
     if (m_shown)
-        writeAll(m_descriptor, "\r\033[K");
+        writeToTerminal(m_descriptor, "\r\033[K");
 }
 
 void TerminalProgress::draw(bool force)
@@ -57,7 +57,7 @@ void TerminalProgress::draw(bool force)
     if (!force && m_lastDraw >= 0 && now - m_lastDraw < redrawIntervalMs)
         return;
     m_lastDraw = now;
-    writeAll(m_descriptor, "\r\033[K" + line(m_filesDone, m_filesTotal, m_bytesDone, m_bytesTotal, now).toUtf8());
+    writeToTerminal(m_descriptor, "\r\033[K" + line(m_filesDone, m_filesTotal, m_bytesDone, m_bytesTotal, now).toUtf8());
 }
 
 QString TerminalProgress::line(qint64 filesDone, qint64 filesTotal, qint64 bytesDone, qint64 bytesTotal,
