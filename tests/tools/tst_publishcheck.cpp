@@ -188,8 +188,8 @@ private slots:
         const QString site = work.filePath(QStringLiteral("site"));
         const QByteArray unnamed = bytes("old hues", 500);
         QVERIFY(write(object(site, unnamed), unnamed));
-        // The objects folder read-only. Its owner (root) removes from it all the same: the run then gives that
-        // power up, as the owner of the site it can still lock.
+        // The objects folder read-only. Root removes from it all the same: the run then gives that power up and
+        // becomes the owner of the site, which it can still lock.
         std::function<void()> childSetup;
         if (::geteuid() == 0) {
             QDirIterator everything(work.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
