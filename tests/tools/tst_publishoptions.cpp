@@ -10,7 +10,7 @@ using namespace PublishRun;
 
 namespace {
 
-// An add of the data folder {DATA} into a site, {SITE} unless told; the placeholders are replaced by the test.
+// An add of the data folder {DATA} into a site, {SITE} unless told; the test replaces the placeholders.
 QStringList add(const QString &site = QStringLiteral("{SITE}"))
 {
     return addArguments(QStringLiteral("en"), QStringLiteral("{DATA}"), site);
@@ -40,7 +40,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("message"); // {SITE} and {DATA} replaced
+        QTest::addColumn<QString>("message"); // {SITE}, {DATA} and {WORK} replaced
 
         const QString usage = QStringLiteral(" (see --help)");
         QTest::newRow("no command") << QStringList() << 2 << "give a command: add or check" + usage;
