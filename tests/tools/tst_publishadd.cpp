@@ -7,7 +7,6 @@
 #include "assets/DesktopAssetManifest.h"
 #include "support/StrictJson.h"
 
-#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,11 +20,6 @@ using namespace PublishRun;
 namespace {
 
 const QString contentHost = QStringLiteral("cdn.example.org");
-
-QString sha256(const QByteArray &bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
 
 // One language's data folder: most files shared with the other languages, two of its own.
 QHash<QString, QByteArray> languageFiles(const QString &locale)

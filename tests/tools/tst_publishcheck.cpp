@@ -2,18 +2,17 @@
 // that removes only what no manifest names, and only once the site is sound.
 #include "PublishRun.h"
 
-#include <QCryptographicHash>
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
+
+#include <unistd.h>
 
 using namespace PublishRun;
 
 namespace {
-
-QString sha256(const QByteArray &bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
 
 const QByteArray tiledata = bytes("tiledata", 1300000);
 const QByteArray hues = bytes("hues", 70000);
@@ -71,6 +70,17 @@ private slots:
             << "ui mode"
             << QStringList{"manifests/en.json: the manifest's interface mode \"touch-controls\" is not the launcher's "
                            "\"native-controls\""};
+        QTest::newRow("manifest that is not JSON")
+            << "not JSON" << QStringList{"manifests/en.json: the manifest is not a JSON object"};
+        QTest::newRow("manifest that does not decode")
+            << "chunk size text"
+            << QStringList{"manifests/en.json: the manifest does not decode: \"chunkSize\" is missing or of the wrong "
+                           "type"};
+        QTest::newRow("manifest of another locale than its name")
+            << "renamed" << QStringList{"manifests/tr.json: its locale is \"en\""};
+        QTest::newRow("digest that is not the object's name")
+            << "other digest"
+            << QStringList{"manifests/en.json: entry hues.mul: its sha256 is not the name of its object"};
         QTest::newRow("manifest of another chunk size")
             << "chunk size"
             << QStringList{"manifests/en.json: the manifest's chunk size 2097152 is not the launcher's 1048576"};
@@ -101,7 +111,13 @@ private slots:
             {QStringLiteral("no tiledata"), {"\"path\":\"tiledata.mul\"", "\"path\":\"tiledata.old\""}},
             {QStringLiteral("ui mode"), {"\"native-controls\"", "\"touch-controls\""}},
             {QStringLiteral("chunk size"), {"\"chunkSize\":1048576", "\"chunkSize\":2097152"}},
+            {QStringLiteral("chunk size text"), {"\"chunkSize\":1048576", "\"chunkSize\":\"1048576\""}},
+            {QStringLiteral("not JSON"), {"\"chunkSize\":1048576", "\"chunkSize\" 1048576"}},
+            {QStringLiteral("other digest"),
+             {"\"sha256\":\"" + sha256(hues).toLatin1() + '"', "\"sha256\":\"" + sha256(theme).toLatin1() + '"'}},
         };
+        if (damage == u"renamed")
+            QVERIFY(QDir(site).rename(QStringLiteral("manifests/en.json"), QStringLiteral("manifests/tr.json")));
         if (edits.contains(damage)) {
             const QString manifest = site + QStringLiteral("/manifests/en.json");
             QByteArray document = read(manifest);
@@ -160,6 +176,44 @@ private slots:
                  qPrintable(pruned.output));
         QVERIFY2(pruned.output.contains(QLatin1String(": 2 removed")), qPrintable(pruned.output));
         QCOMPARE(objectSet(site), (QSet<QString>{sha256(tiledata), sha256(newHues), sha256(theme)}));
+        QCOMPARE(run({QStringLiteral("check"), site}).exitCode, 0);
+    }
+
+    // An object the prune cannot remove stops it with the object's name and the system's reason, exit 1: the site
+    // stays as it was, never half pruned in silence.
+    void pruneThatCannotRemoveSaysSo()
+    {
+        QTemporaryDir work;
+        QVERIFY(publish(work.path()));
+        const QString site = work.filePath(QStringLiteral("site"));
+        const QByteArray unnamed = bytes("old hues", 500);
+        QVERIFY(write(object(site, unnamed), unnamed));
+        // The objects folder read-only. Root removes from it all the same: the run then gives that power up and
+        // becomes the owner of the site, which it can still lock.
+        std::function<void()> childSetup;
+        if (::geteuid() == 0) {
+            QDirIterator everything(work.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                    QDirIterator::Subdirectories);
+            while (everything.hasNext())
+                QCOMPARE(::chown(QFile::encodeName(everything.next()).constData(), 65534, 65534), 0);
+            QCOMPARE(::chown(QFile::encodeName(work.path()).constData(), 65534, 65534), 0);
+            childSetup = [] {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(99);
+            };
+        }
+        const QString objects = site + QStringLiteral("/objects");
+        const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+        QVERIFY(QFile::setPermissions(objects, readOnly));
+
+        const Result result = run({QStringLiteral("check"), QStringLiteral("--prune"), site}, childSetup);
+        QVERIFY(QFile::setPermissions(objects, readOnly | QFileDevice::WriteOwner));
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(
+            result.errors,
+            QStringLiteral("morvane-publish: %1: cannot be removed (Permission denied)\n").arg(object(site, unnamed)));
+        QVERIFY2(!result.output.contains(QLatin1String("removed")), qPrintable(result.output));
+        QCOMPARE(read(object(site, unnamed)), unnamed);
         QCOMPARE(run({QStringLiteral("check"), site}).exitCode, 0);
     }
 };

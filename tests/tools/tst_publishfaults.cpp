@@ -5,7 +5,6 @@
 
 #include "support/UniqueFd.h"
 
-#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,11 +25,6 @@
 using namespace PublishRun;
 
 namespace {
-
-QString sha256(const QByteArray &bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
 
 // The objects a manifest names.
 QStringList namedObjects(const QByteArray &manifest)
@@ -286,6 +280,54 @@ private slots:
                     .isEmpty());
         const Result check = run({QStringLiteral("check"), site});
         QVERIFY2(check.exitCode == 0, qPrintable(check.output + check.errors));
+    }
+
+    // Two adds on one site at once take turns: the second says whose turn it waits for, and goes on once the first
+    // has finished; both succeed and the site holds both languages, sound.
+    void runsOnOneSiteTakeTurns()
+    {
+#ifndef MORVANE_PUBLISH_TEST_HOOKS
+        QSKIP("only a development build pauses where the test asks it to");
+#endif
+        QTemporaryDir work;
+        const QString site = work.filePath(QStringLiteral("site"));
+        for (const QString &locale : {QStringLiteral("en"), QStringLiteral("tr")}) {
+            QVERIFY(write(work.filePath(locale + QStringLiteral("/tiledata.mul")), bytes("tiledata", 300000)));
+            QVERIFY(write(work.filePath(locale + QStringLiteral("/cliloc.enu")), bytes(locale.toLatin1(), 9000)));
+        }
+        // The first holds the site, paused, until its standard input ends.
+        QProcess first;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MORVANE_PUBLISH_PAUSE_BEFORE_STORING"), QStringLiteral("1"));
+        first.setProcessEnvironment(environment);
+        first.start(QStringLiteral(MORVANE_PUBLISH),
+                    addArguments(QStringLiteral("en"), work.filePath(QStringLiteral("en")), site));
+        QByteArray firstErrors;
+        QVERIFY2(waitForErrorText(first, firstErrors, "paused before storing"), firstErrors.constData());
+
+        QProcess second;
+        second.start(QStringLiteral(MORVANE_PUBLISH),
+                     addArguments(QStringLiteral("tr"), work.filePath(QStringLiteral("tr")), site));
+        QByteArray secondErrors;
+        const QByteArray waiting = QStringLiteral("%1 is in use by another run (process %2); waiting for it to finish")
+                                       .arg(site)
+                                       .arg(first.processId())
+                                       .toUtf8();
+        QVERIFY2(waitForErrorText(second, secondErrors, waiting), secondErrors.constData());
+        // The second stores nothing while the first holds the site.
+        QCOMPARE(objects(site), QStringList());
+
+        first.closeWriteChannel();
+        QVERIFY(first.waitForFinished(60000));
+        QVERIFY(second.waitForFinished(60000));
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 0);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        const Result check = run({QStringLiteral("check"), site});
+        QCOMPARE(check.exitCode, 0);
+        QVERIFY2(check.output.endsWith(QLatin1String(": 2 manifests, 3 objects, 0 named by no manifest, 0 problems\n")),
+                 qPrintable(check.output));
     }
 };
 

@@ -7,7 +7,6 @@
 #include "NginxHost.h"
 #include "PublishRun.h"
 
-#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,14 +20,11 @@ namespace {
 
 const QString launcher = QStringLiteral(MORVANE_BUNDLE_DIR "/Contents/MacOS/Morvane");
 const QString contentHost = QStringLiteral("cdn.morvane.test");
+// A temporary object of a run in progress, as the run names it beside the objects.
+const QString incomingObject = QStringLiteral(".incoming-q7Zk2P");
 const QString password = QStringLiteral("a-long-test-password-1");
 const QString successLine =
     QStringLiteral("Native character screen, Sphere confirmation and logout revocation verified.\n");
-
-QString sha256(const QByteArray &bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
 
 // The version of the launcher's language pack, which the manifest must carry.
 QString packVersion(const QString &locale)
@@ -149,6 +145,8 @@ private slots:
             QVERIFY2(published.exitCode == 0, qPrintable(published.errors));
         }
 
+        QVERIFY(write(site() + QStringLiteral("/objects/") + incomingObject, bytes("half an object", 1000)));
+
         // nginx with the content host's TLS identity from the development CA that this build's launcher trusts.
         const CertificateAuthority authority = CertificateAuthority::loadOrCreate(QStringLiteral(MORVANE_DEV_CA_DIR));
         const QString certificate = m_work.filePath(QStringLiteral("cdn.pem"));
@@ -175,6 +173,8 @@ private slots:
         QTest::newRow("object folder without slash") << "/objects" << 404;
         QTest::newRow("manifest") << "/manifests/en.json" << 404;
         QTest::newRow("lock file") << "/.publish-lock" << 404;
+        // An object being written, under its temporary name in the objects folder: never served half written.
+        QTest::newRow("object being written") << "/objects/" + incomingObject << 404;
         QTest::newRow("top") << "/" << 404;
     }
 

@@ -2,6 +2,7 @@
 
 #include "assets/AssetAcceptance.h"
 #include "assets/DesktopAssetManifest.h"
+#include "locale/LauncherLocale.h"
 #include "publish/DataFolder.h"
 #include "publish/FileDigest.h"
 #include "publish/IncomingObject.h"
@@ -37,23 +38,35 @@
 
 namespace {
 
+// The path with every link resolved, also where its last folders do not exist yet (a new site below a link).
+QString resolvedPath(const QString &path)
+{
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList missing;
+    while (QFileInfo(existing).canonicalFilePath().isEmpty() && existing != u'/') {
+        missing.prepend(QFileInfo(existing).fileName());
+        existing = QFileInfo(existing).path();
+    }
+    return QDir::cleanPath(QFileInfo(existing).canonicalFilePath() + u'/' + missing.join(u'/'));
+}
+
 void checkOptions(const Publisher::Options &options)
 {
-    // The language code becomes a file name of the site.
-    static const QRegularExpression localeForm(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9_-]{0,31}$"));
     static const QRegularExpression hostForm(
         QStringLiteral("^[a-z0-9]([a-z0-9-]*[a-z0-9])?(\\.[a-z0-9]([a-z0-9-]*[a-z0-9])?)*$"));
-    if (!localeForm.match(options.locale).hasMatch())
-        throw PublishError(QStringLiteral("--locale %1: not a language code").arg(options.locale));
+    // The launcher asks for its own languages' manifests by these exact codes: any other name (a code in upper
+    // case, a language's name) would be a manifest no launcher ever fetches. The code is also a file name of the
+    // site.
+    if (!LauncherLocale::codes().contains(options.locale))
+        throw PublishError(QStringLiteral("--locale %1: not a language code of the launcher (%2)")
+                               .arg(options.locale, LauncherLocale::codes().join(QStringLiteral(", "))));
     if (options.localeVersion.isEmpty())
         throw PublishError(QStringLiteral("--locale-version: empty; give the version of the launcher's language pack"));
     if (!hostForm.match(options.contentHost).hasMatch())
         throw PublishError(QStringLiteral("--content-host %1: not a host name in lower case").arg(options.contentHost));
 
     const QString data = QFileInfo(options.dataDirectory).canonicalFilePath();
-    QString site = QFileInfo(options.siteDirectory).canonicalFilePath();
-    if (site.isEmpty())
-        site = QDir::cleanPath(QFileInfo(options.siteDirectory).absoluteFilePath());
+    const QString site = resolvedPath(options.siteDirectory);
     if (!data.isEmpty() && (site == data || site.startsWith(data + u'/')))
         throw PublishError(options.siteDirectory + QStringLiteral(": the site must not lie inside the data folder"));
 }

@@ -54,6 +54,16 @@ int usageError(const QString &text)
     return exitUsage;
 }
 
+// Reads the arguments; an option the command does not know is a usage error. Qt's process() would end the run
+// with 1 for it, the status of a failed publication; it is left only --help to handle, once parsing succeeded.
+std::optional<int> parseArguments(QCommandLineParser &parser, const QStringList &arguments)
+{
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+    parser.process(arguments);
+    return std::nullopt;
+}
+
 // Tells the parser about the command, whose one argument is SITE.
 void describeCommand(QCommandLineParser &parser, const QString &command, const QString &summary,
                      const QString &description)
@@ -114,7 +124,8 @@ int add(QCommandLineParser &parser, const QStringList &arguments)
                         "even a power cut during the run cannot leave a manifest naming a lost object. Takes as long "
                         "as the disk needs to write every new byte.")},
     });
-    parser.process(arguments);
+    if (const std::optional<int> status = parseArguments(parser, arguments))
+        return *status;
     const std::optional<QString> site = siteArgument(parser);
     if (!site)
         return usageError(QStringLiteral("add needs exactly one SITE"));
@@ -175,7 +186,8 @@ int check(QCommandLineParser &parser, const QStringList &arguments)
     parser.addOption({QStringLiteral("prune"),
                       QStringLiteral("After a check without problems, remove the objects no manifest names and the "
                                      "temporary files of interrupted runs.")});
-    parser.process(arguments);
+    if (const std::optional<int> status = parseArguments(parser, arguments))
+        return *status;
     const std::optional<QString> siteGiven = siteArgument(parser);
     if (!siteGiven)
         return usageError(QStringLiteral("check needs exactly one SITE"));
@@ -231,8 +243,10 @@ int main(int argc, char *argv[])
         return add(parser, arguments);
     if (command == QLatin1String("check"))
         return check(parser, arguments);
-    if (command.isEmpty())
-        parser.process(arguments); // --help, or a usage error
+    if (command.isEmpty()) {
+        if (const std::optional<int> status = parseArguments(parser, arguments)) // --help, or a usage error
+            return *status;
+    }
     return usageError(command.isEmpty() ? QStringLiteral("give a command: add or check")
                                         : QStringLiteral("unknown command %1").arg(command));
 }
