@@ -41,6 +41,15 @@ class TestSynchronisationKill : public TestNetworkCase
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     }
 
+    // Lets the event loop run until the process ends, a minute at most.
+    static void waitForEnd(QProcess &process)
+    {
+        QEventLoop loop;
+        connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(std::chrono::seconds(60), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
     // Runs the pass in a process of its own and kills it once killWhen says so; returns whether it was killed.
     bool runAndKill(const DesktopAssetManifest &manifest, const std::function<bool(int lines)> &killWhen)
     {
@@ -271,10 +280,7 @@ private slots:
                        QStringLiteral(MORVANE_ASSET_PASS_RUNNER), manifestFile, network().authority().authorityFile(),
                        result, readOnly ? QStringLiteral("ro") : QStringLiteral("rw"),
                        claimRoom ? QStringLiteral("--free-space=%1").arg(100 * mib) : QString()});
-        QEventLoop loop;
-        connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(std::chrono::seconds(60), &loop, &QEventLoop::quit);
-        loop.exec();
+        waitForEnd(process);
         QCOMPARE(process.state(), QProcess::NotRunning);
         if (process.exitCode() == 2)
             QSKIP("this machine does not let a test mount a file system of its own");
@@ -340,10 +346,7 @@ private slots:
                        QStringLiteral("trap '' XFSZ; exec prlimit --fsize=\"$1\" \"$2\" \"$3\" \"$4\" \"$5\""),
                        QStringLiteral("sh"), fileSizeLimit, QStringLiteral(MORVANE_ASSET_PASS_RUNNER), manifestFile,
                        language("tr"), network().authority().authorityFile()});
-        QEventLoop loop;
-        connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(std::chrono::seconds(60), &loop, &QEventLoop::quit);
-        loop.exec();
+        waitForEnd(process);
         QCOMPARE(process.state(), QProcess::NotRunning);
         QCOMPARE(process.exitCode(), 1);
 
@@ -377,10 +380,7 @@ private slots:
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(MORVANE_ASSET_PASS_RUNNER),
                       {manifestFile, language("tr"), network().authority().authorityFile()});
-        QEventLoop loop;
-        connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(std::chrono::seconds(60), &loop, &QEventLoop::quit);
-        loop.exec();
+        waitForEnd(process);
         QCOMPARE(process.state(), QProcess::NotRunning);
         QCOMPARE(process.exitCode(), 1);
         const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');

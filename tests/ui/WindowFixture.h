@@ -9,6 +9,7 @@
 #include "ui/MorvaneLauncher.h"
 #include "ui/SegmentedControl.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
@@ -61,6 +62,18 @@ public:
         if (!QTest::qWaitForWindowActive(window.get()))
             return nullptr;
         return window;
+    }
+
+    // How a widget is named in the expectations: its automation identifier, else a button's title.
+    static QString nameOf(QWidget *widget)
+    {
+        if (!widget)
+            return QStringLiteral("(nothing)");
+        if (!widget->objectName().isEmpty())
+            return widget->objectName();
+        if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            return button->text();
+        return QString::fromLatin1(widget->metaObject()->className());
     }
 
     template <typename T = QWidget> static T *find(QWidget *window, const QString &id)

@@ -28,18 +28,6 @@ const QStringList footer{"social-twitter", "social-instagram", "social-discord"}
 const QStringList signedOutTop{"display-language", "authentication-mode"};
 const QStringList signedInTop{"sign-out", "launch-game", "security-tab"};
 
-// How a widget is named in the expectations: its automation identifier, else a button's title.
-QString nameOf(QWidget *widget)
-{
-    if (!widget)
-        return QStringLiteral("(nothing)");
-    if (!widget->objectName().isEmpty())
-        return widget->objectName();
-    if (auto *button = qobject_cast<QAbstractButton *>(widget))
-        return button->text();
-    return QString::fromLatin1(widget->metaObject()->className());
-}
-
 QWidget *findNamed(QWidget *window, const QString &name)
 {
     if (QWidget *widget = WindowFixture::find(window, name))
@@ -148,22 +136,22 @@ private slots:
         first->setFocus(Qt::TabFocusReason);
         QCOMPARE(QApplication::focusWidget(), first);
 
-        QStringList walked{nameOf(first)};
+        QStringList walked{WindowFixture::nameOf(first)};
         for (int step = 0; step < 2 * chain.size(); ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             if (QApplication::focusWidget() == first)
                 break;
-            walked.append(nameOf(QApplication::focusWidget()));
+            walked.append(WindowFixture::nameOf(QApplication::focusWidget()));
         }
         QCOMPARE(walked.join(u' '), chain.join(u' '));
 
         // Shift+Tab walks the same chain backwards.
-        QStringList back{nameOf(first)};
+        QStringList back{WindowFixture::nameOf(first)};
         for (int step = 0; step < 2 * chain.size(); ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
             if (QApplication::focusWidget() == first)
                 break;
-            back.prepend(nameOf(QApplication::focusWidget()));
+            back.prepend(WindowFixture::nameOf(QApplication::focusWidget()));
         }
         back.prepend(back.takeLast());
         QCOMPARE(back.join(u' '), chain.join(u' '));
@@ -175,7 +163,7 @@ private slots:
         auto window = m_fixture.makeActiveWindow();
         QVERIFY(window);
         LauncherModel &model = window->view()->model();
-        QCOMPARE(nameOf(QApplication::focusWidget()), QStringLiteral("login-identity"));
+        QCOMPARE(WindowFixture::nameOf(QApplication::focusWidget()), QStringLiteral("login-identity"));
         QTest::keyClicks(QApplication::focusWidget(), "ayse");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::keyClicks(QApplication::focusWidget(), "secret");
@@ -235,7 +223,7 @@ private slots:
         } else {
             QVERIFY(reach(window.get(), model, {change}));
         }
-        QTRY_COMPARE(nameOf(QApplication::focusWidget()), expected);
+        QTRY_COMPARE(WindowFixture::nameOf(QApplication::focusWidget()), expected);
         auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         QVERIFY(field);
         const QString held = field->text();

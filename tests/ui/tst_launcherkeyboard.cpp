@@ -10,17 +10,6 @@
 
 namespace {
 
-QString nameOf(QWidget *widget)
-{
-    if (!widget)
-        return QStringLiteral("(nothing)");
-    if (!widget->objectName().isEmpty())
-        return widget->objectName();
-    if (auto *button = qobject_cast<QAbstractButton *>(widget))
-        return button->text();
-    return QString::fromLatin1(widget->metaObject()->className());
-}
-
 // An operation as the runner goes through it: busy, the body's changes, idle again.
 template <typename Body> void operation(LauncherModel &model, Body body)
 {
@@ -37,6 +26,19 @@ class TestLauncherKeyboard : public QObject
 
     WindowFixture m_fixture;
     OpenedAddresses m_addresses;
+
+    // An active window signed in with two-step verification just switched on: its recovery codes are shown.
+    std::unique_ptr<MorvaneLauncher> showingRecoveryCodes()
+    {
+        auto window = m_fixture.makeActiveWindow();
+        if (!window)
+            return nullptr;
+        LauncherModel &model = window->view()->model();
+        model.setAccount(testAccount(true));
+        model.setSecurityTab(SecurityTab::MFA);
+        model.setRecoveryCodes({QStringLiteral("preview-code-0"), QStringLiteral("preview-code-1")});
+        return window;
+    }
 
 private slots:
     void initTestCase() { QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_addresses, "open"); }
@@ -61,12 +63,9 @@ private slots:
     {
         QFETCH(QString, control);
         QFETCH(int, key);
-        auto window = m_fixture.makeActiveWindow();
+        auto window = showingRecoveryCodes();
         QVERIFY(window);
         LauncherModel &model = window->view()->model();
-        model.setAccount(testAccount(true));
-        model.setSecurityTab(SecurityTab::MFA);
-        model.setRecoveryCodes({QStringLiteral("preview-code-0"), QStringLiteral("preview-code-1")});
         QWidget *widget = WindowFixture::find(window.get(), control);
         QVERIFY(widget);
         widget->setFocus(Qt::TabFocusReason);
@@ -132,7 +131,7 @@ private slots:
                 model.setEnrollment(std::nullopt);
             });
         }
-        QCOMPARE(nameOf(QApplication::focusWidget()), focus);
+        QCOMPARE(WindowFixture::nameOf(QApplication::focusWidget()), focus);
     }
 
     // The focused control is drawn otherwise than when it is not focused, whether the keyboard or the pointer
@@ -178,12 +177,8 @@ private slots:
     void focusIsMarkedOnce()
     {
         QFETCH(QString, button);
-        auto window = m_fixture.makeActiveWindow();
+        auto window = showingRecoveryCodes();
         QVERIFY(window);
-        LauncherModel &model = window->view()->model();
-        model.setAccount(testAccount(true));
-        model.setSecurityTab(SecurityTab::MFA);
-        model.setRecoveryCodes({QStringLiteral("preview-code-0"), QStringLiteral("preview-code-1")});
         QWidget *widget = WindowFixture::find(window.get(), button);
         if (!widget)
             widget = WindowFixture::buttonTitled(window.get(), button);
