@@ -9,15 +9,20 @@
 #include "support/RedirectRule.h"
 #include "support/TaskSupport.h"
 
+#include <QCoroFuture>
 #include <QElapsedTimer>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
+#include <QPromise>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
 #include <cerrno>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -206,10 +211,76 @@ struct DownloadSession::Handle
     }
 };
 
+// One thread for the session's life (a ThreadedWork), handed one transfer at a time: a thread started for every
+// object cost a pass of many small objects a tenth of its speed.
+class DownloadSession::TransferThread
+{
+public:
+    TransferThread() : m_work([this](const std::stop_token &stop) { serve(stop); }) {}
+
+    // Runs transfer on the thread and finishes once it has returned there, passing its exception on.
+    QCoro::Task<void> run(std::function<void()> transfer)
+    {
+        QPromise<void> promise;
+        promise.start();
+        const QFuture<void> done = promise.future();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_transfer = std::move(transfer);
+            m_promise = std::move(promise);
+        }
+        m_changed.notify_all();
+        co_await done;
+        // Taken after the transfer thread took it once the transfer had returned: what the transfer wrote is
+        // ordered before what this thread reads next, also for ThreadSanitizer, which cannot see the future's own
+        // ordering inside Qt.
+        const std::lock_guard lock(m_mutex);
+        if (m_error)
+            std::rethrow_exception(std::exchange(m_error, {}));
+    }
+
+private:
+    void serve(const std::stop_token &stop)
+    {
+        for (;;) {
+            std::function<void()> transfer;
+            QPromise<void> promise;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, stop, [this] { return bool(m_transfer); });
+                if (stop.stop_requested())
+                    return; // the session is going; it never goes during a fetch
+                transfer = std::exchange(m_transfer, {});
+                promise = std::move(m_promise);
+            }
+            std::exception_ptr error;
+            try {
+                transfer();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                m_error = error;
+            }
+            promise.finish();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    std::function<void()> m_transfer;
+    QPromise<void> m_promise;
+    std::exception_ptr m_error;
+    // Last: stopped and joined before the members it uses go.
+    ThreadedWork m_work;
+};
+
 DownloadSession::DownloadSession() : DownloadSession(std::chrono::seconds(900), SpeedFloor()) {}
 
 DownloadSession::DownloadSession(std::chrono::seconds connectTimeout, SpeedFloor floor)
-    : m_connectTimeout(connectTimeout), m_floor(floor), m_handle(std::make_unique<Handle>())
+    : m_connectTimeout(connectTimeout), m_floor(floor), m_handle(std::make_unique<Handle>()),
+      m_transferThread(std::make_unique<TransferThread>())
 {
 }
 
@@ -287,14 +358,14 @@ QCoro::Task<void> DownloadSession::fetch(QUrl url, int descriptor, QString fileN
     library.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, checkStopAndFlush);
     library.easySetopt(curl, CURLOPT_XFERINFODATA, &transfer);
 
-    // The transfer blocks, on a thread of its own; this coroutine waits without blocking its thread. The transfer
-    // watches the operation's token itself (checkStopAndFlush), so the thread's own stop is not needed.
-    ThreadedWork transferThread([&transfer](const std::stop_token &) {
+    // The transfer blocks, on the session's thread; this coroutine waits without blocking its thread. A stop of
+    // the token ends it there (checkStopAndFlush).
+    std::function<void()> perform = [&transfer] {
         transfer.result = transfer.library->easyPerform(transfer.curl);
         if (transfer.result == CURLE_OK && !transfer.failure)
             transfer.flush();
-    });
-    co_await transferThread.finished();
+    };
+    co_await m_transferThread->run(std::move(perform));
 
     if (transfer.failure)
         std::rethrow_exception(transfer.failure);

@@ -22,8 +22,8 @@
 // roots of Qt's default TLS configuration (the system store plus the build's extra roots); no redirect is
 // followed, no cookie kept, and the request carries no header of the player's.
 //
-// A transfer blocks in libcurl, so each runs on a thread of its own (ThreadedWork) while the awaiting coroutine's
-// thread stays free. Use a session from one thread, one fetch at a time.
+// A transfer blocks in libcurl, so it runs on the session's transfer thread while the awaiting coroutine's thread
+// stays free. Use a session from one thread, one fetch at a time.
 class DownloadSession
 {
 public:
@@ -56,12 +56,15 @@ public:
 
 private:
     struct Handle;
+    class TransferThread;
 
     const DownloadProxy &proxyFor(const QUrl &url);
 
     std::chrono::seconds m_connectTimeout;
     SpeedFloor m_floor;
     std::unique_ptr<Handle> m_handle;
+    // After the handle: it ends before the handle goes.
+    std::unique_ptr<TransferThread> m_transferThread;
     // Qt's answer for each host and port fetched from so far.
     QHash<QString, DownloadProxy> m_proxies;
 };
