@@ -359,7 +359,7 @@ QCoro::Task<void> DownloadSession::fetch(QUrl url, int descriptor, QString fileN
     library.easySetopt(curl, CURLOPT_XFERINFODATA, &transfer);
 
     // The transfer blocks, on the session's thread; this coroutine waits without blocking its thread. A stop of
-    // the token ends it there (checkStopAndFlush).
+    // the token ends it there (checkStopAndFlush). Named first (GCC 12, see support/TaskSupport.h).
     std::function<void()> perform = [&transfer] {
         transfer.result = transfer.library->easyPerform(transfer.curl);
         if (transfer.result == CURLE_OK && !transfer.failure)
