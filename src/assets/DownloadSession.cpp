@@ -1,7 +1,7 @@
 #include "assets/DownloadSession.h"
 
 #include "assets/CurlLibrary.h"
-#include "assets/ThreadedWork.h"
+#include "assets/TransferThread.h"
 #include "assets/TrustedRoots.h"
 #include "support/FileWriteError.h"
 #include "support/LibraryError.h"
@@ -9,20 +9,15 @@
 #include "support/RedirectRule.h"
 #include "support/TaskSupport.h"
 
-#include <QCoroFuture>
 #include <QElapsedTimer>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
-#include <QPromise>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
 #include <cerrno>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <unistd.h>
-#include <utility>
 
 namespace {
 
@@ -209,71 +204,6 @@ struct DownloadSession::Handle
         static_cast<Handle *>(handle)->roots->installInto(context);
         return CURLE_OK;
     }
-};
-
-// One thread for the session's life (a ThreadedWork), handed one transfer at a time: a thread started for every
-// object cost a pass of many small objects a tenth of its speed.
-class DownloadSession::TransferThread
-{
-public:
-    TransferThread() : m_work([this](const std::stop_token &stop) { serve(stop); }) {}
-
-    // Runs transfer on the thread and finishes once it has returned there, passing its exception on.
-    QCoro::Task<void> run(std::function<void()> transfer)
-    {
-        QPromise<void> promise;
-        promise.start();
-        const QFuture<void> done = promise.future();
-        {
-            const std::lock_guard lock(m_mutex);
-            m_transfer = std::move(transfer);
-            m_promise = std::move(promise);
-        }
-        m_changed.notify_all();
-        co_await done;
-        // Taken after the transfer thread took it once the transfer had returned: what the transfer wrote is
-        // ordered before what this thread reads next, also for ThreadSanitizer, which cannot see the future's own
-        // ordering inside Qt.
-        const std::lock_guard lock(m_mutex);
-        if (m_error)
-            std::rethrow_exception(std::exchange(m_error, {}));
-    }
-
-private:
-    void serve(const std::stop_token &stop)
-    {
-        for (;;) {
-            std::function<void()> transfer;
-            QPromise<void> promise;
-            {
-                std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, stop, [this] { return bool(m_transfer); });
-                if (stop.stop_requested())
-                    return; // the session is going; it never goes during a fetch
-                transfer = std::exchange(m_transfer, {});
-                promise = std::move(m_promise);
-            }
-            std::exception_ptr error;
-            try {
-                transfer();
-            } catch (...) {
-                error = std::current_exception();
-            }
-            {
-                const std::lock_guard lock(m_mutex);
-                m_error = error;
-            }
-            promise.finish();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable_any m_changed;
-    std::function<void()> m_transfer;
-    QPromise<void> m_promise;
-    std::exception_ptr m_error;
-    // Last: stopped and joined before the members it uses go.
-    ThreadedWork m_work;
 };
 
 DownloadSession::DownloadSession() : DownloadSession(std::chrono::seconds(900), SpeedFloor()) {}

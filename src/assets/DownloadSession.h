@@ -12,6 +12,8 @@
 #include <memory>
 #include <stop_token>
 
+class TransferThread;
+
 // The download session of one synchronisation pass: one libcurl handle, so that the connection to the content
 // host (and the tunnel through the proxy) is kept from one object to the next.
 //
@@ -22,7 +24,7 @@
 // roots of Qt's default TLS configuration (the system store plus the build's extra roots); no redirect is
 // followed, no cookie kept, and the request carries no header of the player's.
 //
-// A transfer blocks in libcurl, so it runs on the session's transfer thread while the awaiting coroutine's thread
+// A transfer blocks in libcurl, so it runs on the session's TransferThread while the awaiting coroutine's thread
 // stays free. Use a session from one thread, one fetch at a time.
 class DownloadSession
 {
@@ -56,7 +58,6 @@ public:
 
 private:
     struct Handle;
-    class TransferThread;
 
     const DownloadProxy &proxyFor(const QUrl &url);
 
