@@ -63,8 +63,8 @@ class TestSystemCalls : public QObject
     {
         UniqueFd file(::open(QFile::encodeName(m_directory.filePath(name)).constData(),
                              O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-        if (file.isValid() && !content.isEmpty() && ::write(file.get(), content.constData(), size_t(content.size())) !=
-                                                        ssize_t(content.size()))
+        if (file.isValid() && !content.isEmpty() &&
+            ::write(file.get(), content.constData(), size_t(content.size())) != ssize_t(content.size()))
             file.reset();
         return file;
     }
