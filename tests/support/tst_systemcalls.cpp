@@ -2,6 +2,8 @@
 #include "support/SystemCalls.h"
 #include "support/UniqueFd.h"
 
+#include <morvane/SystemFeatures.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,6 +72,43 @@ class TestSystemCalls : public QObject
     }
 
 private slots:
+    // The portable build is worth its run only if it runs the fallbacks that macOS takes, all of them.
+    void portableBuildTakesEveryFallback_data()
+    {
+        QTest::addColumn<int>("used");
+        QTest::newRow("pipe2") << MORVANE_USE_PIPE2;
+        QTest::newRow("posix_fadvise") << MORVANE_USE_POSIX_FADVISE;
+        QTest::newRow("copy_file_range") << MORVANE_USE_COPY_FILE_RANGE;
+        QTest::newRow("FICLONE") << MORVANE_USE_FICLONE;
+        QTest::newRow("fdatasync") << MORVANE_USE_FDATASYNC;
+        QTest::newRow("mkostemp") << MORVANE_USE_MKOSTEMP;
+        QTest::newRow("inotify") << MORVANE_USE_INOTIFY;
+        QTest::newRow("ppoll") << MORVANE_USE_PPOLL;
+    }
+
+    void portableBuildTakesEveryFallback()
+    {
+        if (!MORVANE_FALLBACKS_ONLY)
+            QSKIP("this build takes what the system offers");
+        QFETCH(int, used);
+        QCOMPARE(used, 0);
+    }
+
+    // Where the kernel copies are not offered, their callers copy themselves, told so by these error numbers.
+    void missingKernelCopiesSaySo()
+    {
+        if (!MORVANE_FALLBACKS_ONLY)
+            QSKIP("this build takes what the system offers");
+        const UniqueFd from = create(QStringLiteral("fallback source"), "bytes");
+        const UniqueFd to = create(QStringLiteral("fallback copy"));
+        QVERIFY(from.isValid() && to.isValid());
+        QCOMPARE(SystemCalls::cloneFile(to.get(), from.get()), -1);
+        QCOMPARE(errno, EOPNOTSUPP);
+        QCOMPARE(SystemCalls::copyFileRange(from.get(), nullptr, to.get(), nullptr, 5), ssize_t(-1));
+        QCOMPARE(errno, ENOSYS);
+        QCOMPARE(contentOf(to.get()), QByteArray());
+    }
+
     void pipeEndsCloseOnExecAndCarryBytes()
     {
         int ends[2] = {-1, -1};
