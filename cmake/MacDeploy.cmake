@@ -16,6 +16,11 @@ foreach(entry "${CURL_LIBRARY}|libcurl.4.dylib" "${CRYPTO_LIBRARY}|libcrypto.3.d
         message(FATAL_ERROR "${name}: the library the build found (${source}) does not exist")
     endif()
     file(REAL_PATH "${source}" source)
+    # The SDK's libcurl is a text stub (.tbd) of macOS's own, which the launcher cannot use (see LibraryFunction.h).
+    if(NOT source MATCHES "\\.dylib$")
+        message(FATAL_ERROR "${name}: ${source} is not a library of its own; give Homebrew's curl and openssl@3 "
+                            "prefixes in CMAKE_PREFIX_PATH")
+    endif()
     file(COPY_FILE "${source}" ${frameworks}/${name})
     file(CHMOD ${frameworks}/${name} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     list(APPEND carried -executable=${frameworks}/${name})
