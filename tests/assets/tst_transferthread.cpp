@@ -36,7 +36,8 @@ private slots:
             const auto outcome = TaskRunner::run(thread.run(std::move(transfer)));
             QVERIFY(outcome.finished);
             if (i == failing)
-                QCOMPARE(outcome.errorAs<FileWriteError>()->arguments(), QStringList{QStringLiteral("object-%1").arg(i)});
+                QCOMPARE(outcome.errorAs<FileWriteError>()->arguments(),
+                         QStringList{QStringLiteral("object-%1").arg(i)});
             else
                 QVERIFY2(outcome.succeeded(), qPrintable(outcome.describe()));
         }
