@@ -22,10 +22,6 @@ calls() {
         / \*  / { if (index($0, name)) { print sum; found = 1; exit } }
         END { if (!found) print 0 }'
 }
-instructions() {
-    callgrind_annotate "$1" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1; exit }'
-}
-echo "instructions per keystroke: $((($(instructions "$out/$keystrokes.out") - $(instructions "$out/0.out")) / keystrokes))"
 for function in "FocusChain::visualOrder" "FocusChain::apply" "LauncherCard::controls" \
     "LabelledField::redraw" "LauncherHeader::redraw" "StatusLabel::setFullText"; do
     before=$(calls "$out/0.out" "$function")
