@@ -64,8 +64,7 @@ private slots:
     {
         auto model = m_fixture->makeModel();
         model->setLocale(QStringLiteral("ru"));
-        platform().answer("/api/login", ScriptedAnswer::json(200, "{}"));
-        platform().answer("/api/session", ScriptedAnswer::json(200, ModelFixture::session()));
+        m_fixture->scriptSignIn();
         model->setIdentity(QStringLiteral(" ayse \n"));
         model->setPassword(QStringLiteral("  pass word  "));
         model->setCode(QStringLiteral("123456"));

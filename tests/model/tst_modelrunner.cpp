@@ -13,8 +13,7 @@ private slots:
     void doubleStartRunsOnce()
     {
         auto model = m_fixture->makeModel();
-        platform().answer("/api/login", ScriptedAnswer::json(200, "{}"));
-        platform().answer("/api/session", ScriptedAnswer::json(200, ModelFixture::session()));
+        m_fixture->scriptSignIn();
         model->setIdentity(QStringLiteral("ayse"));
         model->setPassword(QStringLiteral("secret"));
         model->signIn();
