@@ -216,10 +216,10 @@ private:
     template <typename T> void assign(T &member, const T &value, Area area);
     void notify(Area area);
 
+    // The setters of what the model owns: only its actions and configurePreview() call them. Whoever removes the
+    // account drops the platform client with it (clearAccount(), configurePreview()).
     void setEnrollment(const std::optional<MFAEnrollment> &enrollment);
     void setRecoveryCodes(const QStringList &recoveryCodes);
-    // Only sign-in, registration, the session re-read and the two-step actions set the account; clearAccount()
-    // and configurePreview() keep the platform client in step with it.
     void setAccount(const std::optional<PlatformAccount> &account);
     void setBusy(bool busy);
     void setRunning(bool running);
