@@ -5,6 +5,7 @@
 #include "app/ProcessSettings.h"
 #include "app/QtMessageLog.h"
 #include "app/SingleInstance.h"
+#include "app/WindowSetup.h"
 #include "assets/DesktopAssetDownloader.h"
 #include "model/LauncherModel.h"
 #include "probes/DesktopProbe.h"
@@ -73,12 +74,6 @@ std::optional<QString> probeMarker()
     return qEnvironmentVariable("CLASSICUO_PLATFORM_PROBE");
 }
 
-LauncherViewSettings viewSettings(const LauncherSettings &settings)
-{
-    return {settings.bundleRoot, settings.isDevelopment,
-            SocialLinks{settings.twitterUrl, settings.instagramUrl, settings.discordUrl}};
-}
-
 int runProbe(int argc, char **argv, const QStringList &arguments)
 {
     QCoreApplication app(argc, argv);
@@ -138,8 +133,9 @@ int runWindowed(int argc, char **argv, const QStringList &arguments)
     const std::unique_ptr<Preferences> preferences = ProcessSettings::preferences(arguments);
     const std::optional<PreviewRequest> preview = ProcessSettings::previewRequest(arguments);
     NetworkDefaults::installLazily(settings.extraCaFile);
+    WindowSetup::installAppearance(settings.bundleRoot);
     LauncherModel model(settings, *preferences);
-    MorvaneLauncher launcher(model, viewSettings(settings));
+    MorvaneLauncher launcher(model, WindowSetup::viewSettings(settings));
     if (instance)
         QObject::connect(&*instance, &SingleInstance::raiseRequested, &launcher,
                          [&launcher] { bringToFront(launcher); });

@@ -78,27 +78,52 @@ LauncherModel::LauncherModel(const LauncherSettings &settings, Preferences &pref
     m_locale = m_preferences.displayLanguage().value_or(defaultLocale);
     if (!LauncherLocale::names().contains(m_locale))
         setLocale(defaultLocale);
-    connect(&m_downloadRate, &DownloadRate::changed, this, &LauncherModel::changed);
+    connect(&m_downloadRate, &DownloadRate::changed, this, [this] { notify(Area::Download); });
 }
 
 LauncherModel::~LauncherModel() = default;
 
-template <typename T> void LauncherModel::assign(T &member, const T &value)
+template <typename T> void LauncherModel::assign(T &member, const T &value, Area area)
 {
     member = value;
+    notify(area);
+}
+
+void LauncherModel::notify(Area area)
+{
+    switch (area) {
+    case Area::Locale:
+        emit localeChanged();
+        break;
+    case Area::Fields:
+        emit fieldsChanged();
+        break;
+    case Area::Operation:
+        emit operationChanged();
+        break;
+    case Area::Account:
+        emit accountChanged();
+        break;
+    case Area::Game:
+        emit gameChanged();
+        break;
+    case Area::Download:
+        emit downloadChanged();
+        break;
+    }
     emit changed();
 }
 
 void LauncherModel::setLocale(const QString &locale)
 {
-    assign(m_locale, locale);
+    assign(m_locale, locale, Area::Locale);
     m_preferences.setDisplayLanguage(locale);
 }
 
 void LauncherModel::setAuthMode(AuthenticationMode mode)
 {
     const bool changed = mode != m_authMode;
-    assign(m_authMode, mode);
+    assign(m_authMode, mode, Area::Account);
     if (!changed || m_account)
         return;
     // The secrets of one form are not carried into the other; the names and addresses are.
@@ -109,85 +134,85 @@ void LauncherModel::setAuthMode(AuthenticationMode mode)
 void LauncherModel::setSecurityTab(SecurityTab tab)
 {
     const bool changed = tab != m_securityTab;
-    assign(m_securityTab, tab);
+    assign(m_securityTab, tab, Area::Account);
     if (changed && m_account)
         clearSecurityFields();
 }
 void LauncherModel::setIdentity(const QString &identity)
 {
-    assign(m_identity, identity);
+    assign(m_identity, identity, Area::Fields);
 }
 void LauncherModel::setUsername(const QString &username)
 {
-    assign(m_username, username);
+    assign(m_username, username, Area::Fields);
 }
 void LauncherModel::setEmail(const QString &email)
 {
-    assign(m_email, email);
+    assign(m_email, email, Area::Fields);
 }
 void LauncherModel::setPassword(const QString &password)
 {
-    assign(m_password, password);
+    assign(m_password, password, Area::Fields);
 }
 void LauncherModel::setPasswordConfirmation(const QString &value)
 {
-    assign(m_passwordConfirmation, value);
+    assign(m_passwordConfirmation, value, Area::Fields);
 }
 void LauncherModel::setCode(const QString &code)
 {
-    assign(m_code, code);
+    assign(m_code, code, Area::Fields);
 }
 void LauncherModel::setCurrentPassword(const QString &value)
 {
-    assign(m_currentPassword, value);
+    assign(m_currentPassword, value, Area::Fields);
 }
 void LauncherModel::setNewPassword(const QString &value)
 {
-    assign(m_newPassword, value);
+    assign(m_newPassword, value, Area::Fields);
 }
 void LauncherModel::setNewPasswordConfirmation(const QString &value)
 {
-    assign(m_newPasswordConfirmation, value);
+    assign(m_newPasswordConfirmation, value, Area::Fields);
 }
 void LauncherModel::setPasswordCode(const QString &value)
 {
-    assign(m_passwordCode, value);
+    assign(m_passwordCode, value, Area::Fields);
 }
 void LauncherModel::setMfaPassword(const QString &value)
 {
-    assign(m_mfaPassword, value);
+    assign(m_mfaPassword, value, Area::Fields);
 }
 void LauncherModel::setMfaCode(const QString &value)
 {
-    assign(m_mfaCode, value);
+    assign(m_mfaCode, value, Area::Fields);
 }
 void LauncherModel::setEnrollment(const std::optional<MFAEnrollment> &value)
 {
-    assign(m_enrollment, value);
+    assign(m_enrollment, value, Area::Account);
 }
 void LauncherModel::setRecoveryCodes(const QStringList &value)
 {
-    assign(m_recoveryCodes, value);
+    assign(m_recoveryCodes, value, Area::Account);
 }
 void LauncherModel::setAccount(const std::optional<PlatformAccount> &value)
 {
-    assign(m_account, value);
+    assign(m_account, value, Area::Account);
 }
 void LauncherModel::setBusy(bool busy)
 {
-    assign(m_busy, busy);
+    assign(m_busy, busy, Area::Operation);
 }
 void LauncherModel::setRunning(bool running)
 {
-    assign(m_running, running);
+    assign(m_running, running, Area::Game);
 }
 void LauncherModel::setMessage(const StatusText &message)
 {
-    assign(m_message, message);
+    assign(m_message, message, Area::Operation);
 }
 void LauncherModel::setFailed(bool failed)
 {
-    assign(m_failed, failed);
+    assign(m_failed, failed, Area::Operation);
 }
 void LauncherModel::setDownloadBytes(const std::optional<DownloadBytes> &bytes)
 {
@@ -195,7 +220,32 @@ void LauncherModel::setDownloadBytes(const std::optional<DownloadBytes> &bytes)
         m_downloadRate.record(bytes->passDownloaded);
     else
         m_downloadRate.clear();
-    assign(m_downloadBytes, bytes);
+    assign(m_downloadBytes, bytes, Area::Download);
+}
+
+bool LauncherModel::operationRuns() const
+{
+    return m_operationTask && !m_operationTask->isReady();
+}
+
+bool LauncherModel::configurePreview(const PreviewState &state)
+{
+    if (operationRuns() || m_game)
+        return false;
+    // Assigned directly: the setters of the mode and the tab would empty form fields, which a prepared state keeps.
+    assign(m_authMode, state.authMode, Area::Account);
+    assign(m_securityTab, state.securityTab, Area::Account);
+    if (!state.account)
+        m_api.reset();
+    setAccount(state.account);
+    setBusy(state.busy);
+    setRunning(state.running);
+    setFailed(state.failed);
+    setMessage(state.message);
+    setEnrollment(state.enrollment);
+    setRecoveryCodes(state.recoveryCodes);
+    setDownloadBytes(state.downloadBytes);
+    return true;
 }
 
 bool LauncherModel::canAuthenticate() const
@@ -262,7 +312,7 @@ void LauncherModel::clearAccount()
     setEnrollment(std::nullopt);
     setRecoveryCodes({});
     // Straight to the sign-in form: the fields are emptied above, and the status line is the caller's.
-    assign(m_authMode, AuthenticationMode::SignIn);
+    assign(m_authMode, AuthenticationMode::SignIn, Area::Account);
 }
 
 QString LauncherModel::t(const QString &source) const

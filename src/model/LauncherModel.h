@@ -3,6 +3,7 @@
 #include "assets/DownloadBytes.h"
 #include "model/AuthenticationMode.h"
 #include "model/DownloadRate.h"
+#include "model/PreviewState.h"
 #include "model/SecurityTab.h"
 #include "model/StatusText.h"
 #include "platform/MFAEnrollment.h"
@@ -29,8 +30,11 @@ class Preferences;
 // the operation runner and the native game client. It lives on the main thread; its actions return at once
 // and report only through the observed members.
 //
-// Every assignment of an observed member emits changed(), whether or not the value differs; the window
-// redraws from it. api, game, the operation's handle and the factory are not observed.
+// Every assignment of an observed member emits the change notification of its area, whether or not the value
+// differs, and then changed(); each part of the window redraws from the areas it shows. api, game, the operation's
+// handle and the factory are not observed. The form fields have public setters (the panels write them); what the
+// model owns (the account, the operation's state and status line, the game's state and the download's progress)
+// changes only through its actions, or all at once through configurePreview().
 //
 // Dropping the model releases what it holds and does nothing else: a running client keeps running, the web
 // session stays open, and an operation still in flight finishes without touching the model.
@@ -95,27 +99,28 @@ public:
     void setMfaCode(const QString &mfaCode);
 
     const std::optional<MFAEnrollment> &enrollment() const { return m_enrollment; }
-    void setEnrollment(const std::optional<MFAEnrollment> &enrollment);
     const QStringList &recoveryCodes() const { return m_recoveryCodes; }
-    void setRecoveryCodes(const QStringList &recoveryCodes);
-    // Present exactly while the player counts as signed in.
+    // Present exactly while the player counts as signed in. The platform client (api) is present whenever the
+    // account is, except for an account that configurePreview() put in, and is present without one only while a
+    // sign-in or registration runs.
     const std::optional<PlatformAccount> &account() const { return m_account; }
-    void setAccount(const std::optional<PlatformAccount> &account);
 
     bool busy() const { return m_busy; }
-    void setBusy(bool busy);
     bool running() const { return m_running; }
-    void setRunning(bool running);
     // The status line, kept untranslated; statusLine() is its text in the display language.
     const StatusText &message() const { return m_message; }
-    void setMessage(const StatusText &message);
     bool failed() const { return m_failed; }
-    void setFailed(bool failed);
     // Byte progress of the game data download running now; absent while none runs.
     const std::optional<DownloadBytes> &downloadBytes() const { return m_downloadBytes; }
-    void setDownloadBytes(const std::optional<DownloadBytes> &bytes);
     // That download's speed over the last few seconds in bytes per second; absent until it can be told.
     std::optional<qint64> downloadRate() const { return m_downloadRate.bytesPerSecond(); }
+
+    // Puts in a complete prepared state, for the rendering probe's screens and for tests of the window: each
+    // member is assigned in the order of PreviewState, with its notification. The form fields and the display
+    // language stay as they are, and nothing reaches the network or starts a client. A state without an account
+    // drops the platform client, so that no session is left without a signed-in player. Refused (false, nothing
+    // changes) while an operation runs or a native client is held: their ends would overwrite the state.
+    bool configurePreview(const PreviewState &state);
 
     // Members that are not observed.
 
@@ -183,7 +188,20 @@ public:
     bool hasBackgroundLogout() const { return m_backgroundLogouts > 0; }
 
 signals:
-    // An observed member was assigned.
+    // The notifications of the areas: each is emitted when one of its members was assigned.
+    // The display language.
+    void localeChanged();
+    // The text fields of the forms.
+    void fieldsChanged();
+    // busy, failed and the status line.
+    void operationChanged();
+    // The account and its security: the account, the chosen mode and tab, the enrollment and the recovery codes.
+    void accountChanged();
+    // running.
+    void gameChanged();
+    // The download's bytes and speed.
+    void downloadChanged();
+    // Any observed member was assigned, after its area's notification.
     void changed();
     // The last pending background sign-out has ended.
     void backgroundLogoutsEnded();
@@ -194,7 +212,22 @@ private:
         void operator()(GameProcess *game) const;
     };
 
-    template <typename T> void assign(T &member, const T &value);
+    enum class Area { Locale, Fields, Operation, Account, Game, Download };
+    template <typename T> void assign(T &member, const T &value, Area area);
+    void notify(Area area);
+
+    // The setters of what the model owns: only its actions and configurePreview() call them. Whoever removes the
+    // account drops the platform client with it (clearAccount(), configurePreview()).
+    void setEnrollment(const std::optional<MFAEnrollment> &enrollment);
+    void setRecoveryCodes(const QStringList &recoveryCodes);
+    void setAccount(const std::optional<PlatformAccount> &account);
+    void setBusy(bool busy);
+    void setRunning(bool running);
+    void setMessage(const StatusText &message);
+    void setFailed(bool failed);
+    void setDownloadBytes(const std::optional<DownloadBytes> &bytes);
+    // Whether the runner's task has not yet ended.
+    bool operationRuns() const;
 
     // The operation runner: shows the working text, runs the body in its own main-thread task and turns
     // its outcome into the status line. Does nothing while busy or while the native client runs.
@@ -204,8 +237,6 @@ private:
     // After an authorisation failure: re-reads the session and signs out locally when the server no longer
     // knows it.
     QCoro::Task<void> recheckSession(std::stop_token token);
-    // The status line text of a failure.
-    static StatusText describe(const std::exception_ptr &failure);
     QCoro::Task<void> backgroundLogout(std::shared_ptr<PlatformAPI> api);
 
     QCoro::Task<void> launchBody(std::stop_token token);

@@ -2,10 +2,10 @@
 // session re-read after an authorisation failure.
 #include "model/LauncherModel.h"
 
+#include "model/FailureText.h"
 #include "model/ModelTexts.h"
 #include "platform/PlatformAPI.h"
 #include "platform/PlatformError.h"
-#include "support/LauncherError.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ QCoro::Task<void> LauncherModel::runOperation(QPointer<LauncherModel> model, Bod
             co_return;
     }
     model->setFailed(true);
-    model->setMessage(model->describe(failure));
+    model->setMessage(failureText(failure, ModelTexts::unexpectedFailure));
     model->setBusy(false);
 }
 
@@ -82,18 +82,4 @@ QCoro::Task<void> LauncherModel::recheckSession(std::stop_token token)
         setAccount(refreshed);
     else if (sessionUnknown)
         clearAccount();
-}
-
-StatusText LauncherModel::describe(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const LauncherError &error) {
-        // Kept apart: the source text is the pack key, and the arguments are filled in after translation.
-        return StatusText(error.sourceText(), error.arguments());
-    } catch (const std::exception &error) {
-        return QString::fromLocal8Bit(error.what());
-    } catch (...) {
-        return ModelTexts::unexpectedFailure;
-    }
 }

@@ -1,5 +1,5 @@
-// The rendering probe's prepared screens, put into the model through its setters. The preview account has no
-// platform client behind it, so nothing here can reach the network or start the game.
+// The rendering probe's prepared screens, put into the model through its preview configuration. The preview account has
+// no platform client behind it, so nothing here can reach the network or start the game.
 #include "probes/PreviewFixtures.h"
 
 #include "model/LauncherModel.h"
@@ -15,6 +15,8 @@ namespace {
 
 // English on purpose: the probe reports to the scripts that check a build, not to a player.
 const QString unknownScreen = QStringLiteral("Unknown launcher preview screen.");
+const QString previewRefused =
+    QStringLiteral("Launcher preview cannot be prepared while an operation or the game runs.");
 const QString qrCodeUnavailable = QStringLiteral("Preview QR code could not be generated.");
 
 const QString previewSecret = QStringLiteral("QXRT7NVBMW3KLZSA");
@@ -52,36 +54,39 @@ QStringList previewRecoveryCodes()
 
 namespace PreviewFixtures {
 
-void prepare(LauncherModel &model, const QString &name)
+PreviewState state(const QString &name)
 {
     const PreviewScreen *screen = PreviewScreens::find(name);
     if (!screen)
         throw ProbeError(unknownScreen);
+    PreviewState prepared;
     if (screen->registering)
-        model.setAuthMode(AuthenticationMode::Register);
+        prepared.authMode = AuthenticationMode::Register;
     if (!screen->signedIn)
-        return;
-
-    // Built before anything is assigned, so that a failure leaves the model as it was.
-    std::optional<MFAEnrollment> enrollment;
-    if (screen->extra == PreviewScreen::Extra::Enrollment)
-        enrollment = previewEnrollment();
-
-    // The tab first: chosen before anyone is signed in, it leaves the security fields as they are.
+        return prepared;
     if (screen->mfaTab)
-        model.setSecurityTab(SecurityTab::MFA);
-    model.setAccount(previewAccount(screen->mfaEnabled));
-    model.setMessage(ModelTexts::signedIn);
+        prepared.securityTab = SecurityTab::MFA;
+    prepared.account = previewAccount(screen->mfaEnabled);
+    prepared.message = ModelTexts::signedIn;
     switch (screen->extra) {
     case PreviewScreen::Extra::None:
         break;
     case PreviewScreen::Extra::Enrollment:
-        model.setEnrollment(enrollment);
+        prepared.enrollment = previewEnrollment();
         break;
     case PreviewScreen::Extra::RecoveryCodes:
-        model.setRecoveryCodes(previewRecoveryCodes());
+        prepared.recoveryCodes = previewRecoveryCodes();
         break;
     }
+    return prepared;
+}
+
+void prepare(LauncherModel &model, const QString &name)
+{
+    // Built before anything is assigned, so that a failure leaves the model as it was.
+    const PreviewState prepared = state(name);
+    if (!model.configurePreview(prepared))
+        throw ProbeError(previewRefused);
 }
 
 } // namespace PreviewFixtures

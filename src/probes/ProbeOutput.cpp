@@ -1,20 +1,13 @@
 #include "probes/ProbeOutput.h"
 
-#include "support/LauncherError.h"
+#include "model/FailureText.h"
 
 namespace ProbeOutput {
 
 QString describe(const std::exception_ptr &failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const LauncherError &error) {
-        return error.description();
-    } catch (const std::exception &error) {
-        return QString::fromLocal8Bit(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
+    // The probes report to scripts in the source language: the text as it is, its arguments filled in.
+    return failureText(failure, QStringLiteral("unknown error")).translated([](const QString &text) { return text; });
 }
 
 void writeLine(FILE *stream, const QString &line)

@@ -2,13 +2,11 @@
 
 #include "locale/LauncherLocale.h"
 #include "support/BundleLocation.h"
-#include "support/InfoPlist.h"
 #include "ui/AccountPanel.h"
 #include "ui/AuthenticationPanel.h"
 #include "ui/BusyIndicator.h"
 #include "ui/DownloadIndicator.h"
 #include "ui/FocusChain.h"
-#include "ui/LauncherAppearance.h"
 #include "ui/LauncherCard.h"
 #include "ui/LauncherColors.h"
 #include "ui/LauncherControls.h"
@@ -55,7 +53,6 @@ LauncherView::LauncherView(LauncherModel &model, const LauncherViewSettings &set
     : QWidget(parent), m_model(model), m_gold(LauncherColors::gold), m_logo(readLogo(settings.bundleRoot))
 {
     setObjectName(QStringLiteral("launcher-view"));
-    LauncherAppearance::install(BundleLocation::resourcesDirectory(settings.bundleRoot));
     setFixedWidth(contentWidth);
 
     auto *rows = new QVBoxLayout(this);
@@ -109,10 +106,19 @@ LauncherView::LauncherView(LauncherModel &model, const LauncherViewSettings &set
 
     rows->addWidget(divider(this));
 
-    const auto infoPlist = InfoPlist::read(BundleLocation::infoPlistPath(settings.bundleRoot));
-    rows->addWidget(new LauncherFooter(settings.links, LauncherFooter::versionLine(infoPlist), this));
+    rows->addWidget(new LauncherFooter(settings.links, settings.versionLine, this));
 
-    connect(&m_model, &LauncherModel::changed, this, &LauncherView::redraw);
+    // Each part listens to the areas it shows. Every text is translated, so a new language redraws them all.
+    connect(&m_model, &LauncherModel::localeChanged, this, &LauncherView::redraw);
+    connect(&m_model, &LauncherModel::fieldsChanged, this, &LauncherView::redrawFields);
+    // The status row before the card: the card's redraw orders the focus chain over the whole view.
+    connect(&m_model, &LauncherModel::operationChanged, this, &LauncherView::redrawStatus);
+    connect(&m_model, &LauncherModel::downloadChanged, this, &LauncherView::redrawStatus);
+    for (const auto area : {&LauncherModel::operationChanged, &LauncherModel::accountChanged}) {
+        connect(&m_model, area, this, &LauncherView::redrawLanguage);
+        connect(&m_model, area, this, &LauncherView::redrawCard);
+    }
+    connect(&m_model, &LauncherModel::gameChanged, this, &LauncherView::redrawCard);
     redraw();
 }
 
@@ -121,14 +127,35 @@ LauncherView::~LauncherView() = default;
 
 void LauncherView::redraw()
 {
+    m_header->redraw([this](const QString &source) { return t(source); });
+    redrawLanguage();
+    redrawStatus();
+    redrawCard();
+}
+
+void LauncherView::redrawCard()
+{
     QWidget *const contentBefore = m_card->content();
     QWidget *const focusBefore = window()->focusWidget();
     const bool focusWasInCard = focusBefore && (focusBefore == this || m_card->isAncestorOf(focusBefore));
-    redrawContent();
+    showCardContent();
     m_card->contentRedrawn();
     // Widgets put in for a new mode, tab or view come last in Qt's chain; Tab follows the layout instead.
     FocusChain::apply(FocusChain::visualOrder(this));
     placeFocus(m_card->content() != contentBefore, focusWasInCard, focusBefore);
+}
+
+void LauncherView::redrawFields()
+{
+    // A field's text and the buttons it enables: no widget comes or goes, so the order of the chain stays. A button
+    // that holds the keyboard may be disabled, which placeFocus() answers.
+    QWidget *const focusBefore = window()->focusWidget();
+    const bool focusWasInCard = focusBefore && (focusBefore == this || m_card->isAncestorOf(focusBefore));
+    if (m_account && m_card->content() == m_account.get())
+        m_account->redraw();
+    else if (m_authentication && m_card->content() == m_authentication.get())
+        m_authentication->redraw();
+    placeFocus(false, focusWasInCard, focusBefore);
 }
 
 void LauncherView::placeFocus(bool contentReplaced, bool focusWasInCard, QWidget *focusBefore)
@@ -167,26 +194,24 @@ QWidget *LauncherView::focusTarget(bool contentReplaced)
     return FocusChain::firstField(m_card->content());
 }
 
-void LauncherView::redrawContent()
+void LauncherView::redrawLanguage()
 {
-    const Translate translate = [this](const QString &source) { return t(source); };
-    m_header->redraw(translate);
-
     const QString languageLabel = t(UiTexts::displayLanguage);
     LauncherControls::setText(m_languageCaption, languageLabel);
     m_languageSelector->setAccessibleName(languageLabel);
     m_languageSelector->setSelectedIndex(m_languageSelector->indexOfTag(m_model.locale()));
     m_languageSelector->setEnabled(!m_model.busy() && !m_model.account());
+}
 
-    redrawCard();
-
+void LauncherView::redrawStatus()
+{
     const bool downloading = m_download->redraw(m_model, m_status);
     m_activity->setVisible(m_model.busy() && !downloading);
     m_status->setFullText(m_model.statusLine());
     LauncherControls::setColour(m_status, m_model.failed() ? LauncherColors::failure : LauncherColors::secondaryLabel);
 }
 
-void LauncherView::redrawCard()
+void LauncherView::showCardContent()
 {
     if (m_model.account()) {
         if (!m_account)

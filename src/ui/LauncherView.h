@@ -20,17 +20,20 @@ class QLabel;
 class SegmentedControl;
 class StatusLabel;
 
-// What the view takes from the build: where the bundle lies, whether it is a development build and the
-// footer's addresses. The application fills it from its settings; tests vary it.
+// What the view takes from the application: where the bundle lies (for its logo), whether it is a development
+// build, the footer's addresses and its version line. The application fills it from its settings and the bundle's
+// information record; tests vary it.
 struct LauncherViewSettings
 {
     QString bundleRoot;
     bool isDevelopment = false;
     SocialLinks links;
+    QString versionLine;
 };
 
-// The window's content. It observes a launcher model that outlives it and redraws every widget from the
-// model after each change notification; apart from the widgets it keeps no state of its own.
+// The window's content. It observes a launcher model that outlives it; each part redraws its widgets from the
+// model after the change notifications of the areas it shows. Apart from the widgets it keeps no state of its own.
+// The look of the application (style, palette, typeface) is the application's to set before the view is made.
 class LauncherView : public QWidget
 {
     Q_OBJECT
@@ -57,9 +60,16 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Everything: the display language changed.
     void redraw();
-    void redrawContent();
+    void redrawLanguage();
+    // The card and the focus: its content, mode, tab and views follow the account, the operation and the game.
     void redrawCard();
+    // The shown form's fields and the buttons they enable.
+    void redrawFields();
+    // The status line, the activity indicator and the download's progress.
+    void redrawStatus();
+    void showCardContent();
     void placeFocus(bool contentReplaced, bool focusWasInCard, QWidget *focusBefore);
     // Where the keyboard goes in the card's content: its first stop when it has just come, else where its
     // panel says; may be disabled for now, or null.

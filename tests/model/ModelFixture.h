@@ -75,14 +75,20 @@ public:
         return QTest::qWaitFor([&model] { return !model.busy(); }, operationDeadline);
     }
 
-    // Signs the model in against scripted answers and forgets what the servers saw.
-    bool signIn(LauncherModel &model, bool mfaEnabled = false)
+    // The platform's answers to a sign-in that succeeds: the login, and the session it opened.
+    void scriptSignIn(bool mfaEnabled = false)
     {
         platform().answer("/api/login", ScriptedAnswer::json(200, "{}"));
         ScriptedAnswer confirmed = ScriptedAnswer::json(200, session(mfaEnabled));
         confirmed.headers.append(
             std::pair<QByteArray, QByteArray>("Set-Cookie", "__Host-gp_session=s-1; Path=/; Secure; HttpOnly"));
         platform().answer("/api/session", confirmed);
+    }
+
+    // Signs the model in against scripted answers and forgets what the servers saw.
+    bool signIn(LauncherModel &model, bool mfaEnabled = false)
+    {
+        scriptSignIn(mfaEnabled);
         model.setIdentity(QStringLiteral("ayse"));
         model.setPassword(QStringLiteral("secret"));
         model.signIn();

@@ -1,4 +1,5 @@
 #include "ModelTestCase.h"
+#include "PreparedModel.h"
 #include "platform/PlatformError.h"
 
 #include <QBuffer>
@@ -63,8 +64,7 @@ private slots:
     {
         auto model = m_fixture->makeModel();
         model->setLocale(QStringLiteral("ru"));
-        platform().answer("/api/login", ScriptedAnswer::json(200, "{}"));
-        platform().answer("/api/session", ScriptedAnswer::json(200, ModelFixture::session()));
+        m_fixture->scriptSignIn();
         model->setIdentity(QStringLiteral(" ayse \n"));
         model->setPassword(QStringLiteral("  pass word  "));
         model->setCode(QStringLiteral("123456"));
@@ -226,8 +226,10 @@ private slots:
         const bool mfaBefore = Action(action) == Action::DisableMFA;
         QVERIFY(m_fixture->signIn(*model, mfaBefore));
         const MFAEnrollment earlier{QStringLiteral("EARLIER"), QByteArray("png")};
-        model->setEnrollment(earlier);
-        model->setRecoveryCodes({QStringLiteral("old-code")});
+        prepare(*model, [&](PreviewState &state) {
+            state.enrollment = earlier;
+            state.recoveryCodes = {QStringLiteral("old-code")};
+        });
         for (const SecurityField &field : securityFields())
             (model.get()->*field.set)(field.typed);
         platform().answer(endpoint, ScriptedAnswer::json(status, answer));
@@ -305,7 +307,7 @@ private slots:
         platform().answer("/api/logout", ScriptedAnswer::json(200, "{}"));
         model->setUsername(QStringLiteral("yeni"));
         model->setEmail(QStringLiteral("yeni@example.org"));
-        model->setRecoveryCodes({QStringLiteral("r-1")});
+        prepare(*model, [&](PreviewState &state) { state.recoveryCodes = {QStringLiteral("r-1")}; });
         const std::shared_ptr<PlatformAPI> client = model->api();
         model->signOut();
         QVERIFY(ModelFixture::waitIdle(*model));

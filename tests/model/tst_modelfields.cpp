@@ -1,8 +1,11 @@
+#include "PreparedModel.h"
 #include "model/LauncherModel.h"
 #include "model/MemoryPreferences.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <numeric>
 
 namespace {
 
@@ -89,15 +92,51 @@ private slots:
         QVERIFY(!model.api() && !model.game() && !model.hasOperationTask());
     }
 
-    void everyAssignmentNotifies()
+    // Every assignment notifies its own area, whether or not the value differs, and then the whole model; no
+    // other area hears of it.
+    void everyAssignmentNotifiesItsArea_data()
     {
+        QTest::addColumn<QString>("assignment");
+        QTest::addColumn<QList<int>>("expected"); // locale, fields, operation, account, game, download
+        QTest::newRow("same identity twice") << "identity" << QList<int>{0, 2, 0, 0, 0, 0};
+        QTest::newRow("a security field") << "mfaCode" << QList<int>{0, 1, 0, 0, 0, 0};
+        QTest::newRow("same language") << "locale" << QList<int>{1, 0, 0, 0, 0, 0};
+        QTest::newRow("same mode") << "authMode" << QList<int>{0, 0, 0, 1, 0, 0};
+        QTest::newRow("same tab") << "securityTab" << QList<int>{0, 0, 0, 1, 0, 0};
+        // The mode, the tab, the account, the enrollment and the codes; busy, failed and the status line.
+        QTest::newRow("prepared state") << "preview" << QList<int>{0, 0, 3, 5, 1, 1};
+    }
+
+    void everyAssignmentNotifiesItsArea()
+    {
+        QFETCH(QString, assignment);
+        QFETCH(QList<int>, expected);
         LauncherModel model(m_settings, m_preferences);
+        QSignalSpy locale(&model, &LauncherModel::localeChanged);
+        QSignalSpy fields(&model, &LauncherModel::fieldsChanged);
+        QSignalSpy operation(&model, &LauncherModel::operationChanged);
+        QSignalSpy account(&model, &LauncherModel::accountChanged);
+        QSignalSpy game(&model, &LauncherModel::gameChanged);
+        QSignalSpy download(&model, &LauncherModel::downloadChanged);
         QSignalSpy changed(&model, &LauncherModel::changed);
-        model.setIdentity(QStringLiteral("ayse"));
-        model.setIdentity(QStringLiteral("ayse"));
-        model.setBusy(false);
-        model.setAuthMode(AuthenticationMode::SignIn);
-        QCOMPARE(changed.count(), 4);
+        if (assignment == "identity") {
+            model.setIdentity(QStringLiteral("ayse"));
+            model.setIdentity(QStringLiteral("ayse"));
+        } else if (assignment == "mfaCode") {
+            model.setMfaCode(QStringLiteral("123456"));
+        } else if (assignment == "locale") {
+            model.setLocale(model.locale());
+        } else if (assignment == "authMode") {
+            model.setAuthMode(AuthenticationMode::SignIn);
+        } else if (assignment == "securityTab") {
+            model.setSecurityTab(SecurityTab::Password);
+        } else {
+            QVERIFY(model.configurePreview(PreviewState()));
+        }
+        const QList<int> counts{int(locale.count()),  int(fields.count()), int(operation.count()),
+                                int(account.count()), int(game.count()),   int(download.count())};
+        QCOMPARE(counts, expected);
+        QCOMPARE(int(changed.count()), std::accumulate(expected.begin(), expected.end(), 0));
     }
 
     void signInValidity_data()
@@ -239,7 +278,9 @@ private slots:
         QFETCH(bool, valid);
         LauncherModel model(m_settings, m_preferences);
         if (mfa >= 0)
-            model.setAccount(PlatformAccount{QStringLiteral("id"), {}, {}, {}, mfa == 1});
+            prepare(model, [&](PreviewState &state) {
+                state.account = PlatformAccount{QStringLiteral("id"), {}, {}, {}, mfa == 1};
+            });
         model.setCurrentPassword(current);
         model.setNewPassword(newPassword);
         model.setNewPasswordConfirmation(confirmation);
@@ -259,11 +300,13 @@ private slots:
                             &LauncherModel::setNewPasswordConfirmation, &LauncherModel::setPasswordCode,
                             &LauncherModel::setMfaPassword, &LauncherModel::setMfaCode})
             (model.*setter)(text);
-        model.setMessage(text);
-        model.setAccount(PlatformAccount{QStringLiteral("id"), {}, {}, {}, true});
-        model.setEnrollment(MFAEnrollment{QStringLiteral("secret"), QByteArray("png")});
-        model.setRecoveryCodes({QStringLiteral("r1")});
-        model.setFailed(true);
+        prepare(model, [&](PreviewState &state) {
+            state.message = text;
+            state.account = PlatformAccount{QStringLiteral("id"), {}, {}, {}, true};
+            state.enrollment = MFAEnrollment{QStringLiteral("secret"), QByteArray("png")};
+            state.recoveryCodes = {QStringLiteral("r1")};
+            state.failed = true;
+        });
 
         model.clearAccount();
 

@@ -3,6 +3,7 @@
 // ends, waits for SIGTERM or ignores it, as the test tells it.
 #include "AssetFixture.h"
 #include "ModelFixture.h"
+#include "PreparedModel.h"
 #include "TaskRunner.h"
 #include "support/FileSystemError.h"
 #include "support/UniqueFd.h"
@@ -233,7 +234,7 @@ private slots:
         QVERIFY(model);
         QVERIFY(write(clientLog(), QByteArray(4096, 'z')));
         for (int round = 0; round < 2; ++round) {
-            model->setMessage({});
+            prepare(*model, [&](PreviewState &state) { state.message = {}; });
             model->launch();
             QVERIFY(waitForMessage(*model, gameClosed));
             QCOMPARE(read(clientLog()), clientOutput);
@@ -291,7 +292,7 @@ private slots:
         model->setLocale(QStringLiteral("ru"));
         const QString russian = model->t(QStringLiteral("Oyun dosyaları hazırlanıyor…"));
         QVERIFY2(russian != working, "the Russian pack is not loaded");
-        model->setMessage(entry);
+        prepare(*model, [&](PreviewState &state) { state.message = entry; });
         QCOMPARE(model->statusLine(), russian + QLatin1Char(' ') + entry.detail());
     }
 
@@ -521,6 +522,9 @@ private slots:
         model->launch();
         QVERIFY(waitForMessage(*model, gameOpening));
         QVERIFY(model->running() && model->game());
+        // A prepared state would hide a client that runs on: it is refused.
+        QVERIFY(!model->configurePreview(PreviewState()));
+        QVERIFY(model->running() && model->account());
         QVERIFY(QTest::qWaitFor([this] { return isAlive(clientPid()); }, 5000));
         model->stop();
         QCOMPARE(model->message(), gameOpening);

@@ -1,4 +1,5 @@
 #include "ModelTestCase.h"
+#include "PreparedModel.h"
 
 #include "support/NetworkError.h"
 
@@ -12,8 +13,7 @@ private slots:
     void doubleStartRunsOnce()
     {
         auto model = m_fixture->makeModel();
-        platform().answer("/api/login", ScriptedAnswer::json(200, "{}"));
-        platform().answer("/api/session", ScriptedAnswer::json(200, ModelFixture::session()));
+        m_fixture->scriptSignIn();
         model->setIdentity(QStringLiteral("ayse"));
         model->setPassword(QStringLiteral("secret"));
         model->signIn();
@@ -29,7 +29,7 @@ private slots:
     {
         auto model = m_fixture->makeModel();
         QVERIFY(m_fixture->signIn(*model));
-        model->setRunning(true);
+        prepare(*model, [&](PreviewState &state) { state.running = true; });
         const StatusText before = model->message();
         QSignalSpy changed(model.get(), &LauncherModel::changed);
         model->signOut();
@@ -147,6 +147,53 @@ private slots:
         QVERIFY(!model->failed());
         QCOMPARE(model->message(), QStringLiteral("Hesap ayarları güncelleniyor…"));
         QVERIFY(platform().requests().isEmpty());
+    }
+
+    // A prepared state keeps the promise that a platform client exists only for a signed-in player: one without an
+    // account drops the session's client, one with an account keeps it.
+    void preparedStateKeepsTheClientOnlyWithAnAccount_data()
+    {
+        QTest::addColumn<bool>("withAccount");
+        QTest::newRow("without an account") << false;
+        QTest::newRow("with an account") << true;
+    }
+
+    void preparedStateKeepsTheClientOnlyWithAnAccount()
+    {
+        QFETCH(bool, withAccount);
+        auto model = m_fixture->makeModel();
+        QVERIFY(m_fixture->signIn(*model));
+        const std::shared_ptr<PlatformAPI> signedIn = model->api();
+        PreviewState state;
+        if (withAccount)
+            state.account = model->account();
+        QVERIFY(model->configurePreview(state));
+        QCOMPARE(model->account().has_value(), withAccount);
+        QCOMPARE(model->api(), withAccount ? signedIn : nullptr);
+        QVERIFY(platform().requests().isEmpty());
+    }
+
+    // While an operation runs its end would overwrite a prepared state: it is refused and nothing changes.
+    void preparedStateIsRefusedWhileAnOperationRuns()
+    {
+        auto model = m_fixture->makeModel();
+        platform().answer("/api/login", ScriptedAnswer::silent());
+        platform().answer("/api/logout", ScriptedAnswer::json(200, "{}"));
+        model->setIdentity(QStringLiteral("ayse"));
+        model->setPassword(QStringLiteral("secret"));
+        model->signIn();
+        QVERIFY(QTest::qWaitFor([this] { return !platform().requests().isEmpty(); }, 10000));
+        QSignalSpy changed(model.get(), &LauncherModel::changed);
+        PreviewState state;
+        state.account = PlatformAccount{ModelFixture::userId, QStringLiteral("ayse"), {}, {}, false};
+        QVERIFY(!model->configurePreview(state));
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(model->busy());
+        QVERIFY(!model->account());
+        QVERIFY(model->api());
+        QCOMPARE(model->message(), QStringLiteral("Hesabınız doğrulanıyor…"));
+        model->shutdown();
+        QVERIFY(ModelFixture::waitIdle(*model));
     }
 
     void droppedModelIsNotTouched()

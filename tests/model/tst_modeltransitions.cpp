@@ -1,3 +1,4 @@
+#include "PreparedModel.h"
 #include "TestAccount.h"
 #include "model/LauncherModel.h"
 #include "model/MemoryPreferences.h"
@@ -83,8 +84,10 @@ private slots:
         LauncherModel model(m_settings, m_preferences);
         model.setAuthMode(from);
         fillSignInFields(model);
-        model.setFailed(true);
-        model.setMessage(QStringLiteral("Parola yanlış."));
+        prepare(model, [&](PreviewState &state) {
+            state.failed = true;
+            state.message = QStringLiteral("Parola yanlış.");
+        });
 
         model.setAuthMode(to);
 
@@ -113,10 +116,12 @@ private slots:
         LauncherModel model(m_settings, m_preferences);
         model.setAuthMode(AuthenticationMode::Register);
         if (signedIn)
-            model.setAccount(testAccount(false));
+            prepare(model, [&](PreviewState &state) { state.account = testAccount(false); });
         fillSignInFields(model);
-        model.setFailed(true);
-        model.setMessage(QStringLiteral("Parola yanlış."));
+        prepare(model, [&](PreviewState &state) {
+            state.failed = true;
+            state.message = QStringLiteral("Parola yanlış.");
+        });
 
         model.setAuthMode(to);
 
@@ -145,10 +150,12 @@ private slots:
         QFETCH(bool, emptied);
         LauncherModel model(m_settings, m_preferences);
         if (signedIn)
-            model.setAccount(testAccount(true));
+            prepare(model, [&](PreviewState &state) { state.account = testAccount(true); });
         fillSecurityFields(model);
-        model.setEnrollment(enrollment);
-        model.setRecoveryCodes(codes);
+        prepare(model, [&](PreviewState &state) {
+            state.enrollment = enrollment;
+            state.recoveryCodes = codes;
+        });
 
         model.setSecurityTab(to);
 
@@ -162,9 +169,9 @@ private slots:
     void cancelEnrollmentForgetsItAndItsCode()
     {
         LauncherModel model(m_settings, m_preferences);
-        model.setAccount(testAccount(false));
+        prepare(model, [&](PreviewState &state) { state.account = testAccount(false); });
         model.setSecurityTab(SecurityTab::MFA);
-        model.setEnrollment(enrollment);
+        prepare(model, [&](PreviewState &state) { state.enrollment = enrollment; });
         model.setMfaPassword(typed);
         model.setMfaCode(QStringLiteral("123"));
 
@@ -181,10 +188,12 @@ private slots:
     void dismissRecoveryCodesKeepsTheRest()
     {
         LauncherModel model(m_settings, m_preferences);
-        model.setAccount(testAccount(true));
-        model.setRecoveryCodes(codes);
-        model.setEnrollment(enrollment);
-        model.setMessage(ModelTexts::mfaEnabled);
+        prepare(model, [&](PreviewState &state) {
+            state.account = testAccount(true);
+            state.recoveryCodes = codes;
+            state.enrollment = enrollment;
+            state.message = ModelTexts::mfaEnabled;
+        });
 
         model.dismissRecoveryCodes();
 

@@ -1,6 +1,7 @@
 // Switching two-step verification on or off when the answer is lost or the server says it already is as asked
 // (another window switched it): the model reads the session again and shows what the server now holds.
 #include "ModelTestCase.h"
+#include "PreparedModel.h"
 #include "model/ModelTexts.h"
 #include "support/NetworkError.h"
 
@@ -128,7 +129,7 @@ private slots:
         QVERIFY(m_fixture->signIn(model, !switchingOn));
         const MFAEnrollment enrollment{QStringLiteral("JBSWY3DPEHPK3PXP"), QByteArray("png")};
         if (switchingOn)
-            model.setEnrollment(enrollment);
+            prepare(model, [&](PreviewState &state) { state.enrollment = enrollment; });
         else
             model.setMfaPassword(QStringLiteral("secret"));
         model.setMfaCode(QStringLiteral("123456"));
@@ -181,7 +182,9 @@ private slots:
         auto model = m_fixture->makeModel();
         model->setLocale(locale);
         QVERIFY(m_fixture->signIn(*model));
-        model->setEnrollment(MFAEnrollment{QStringLiteral("JBSWY3DPEHPK3PXP"), QByteArray("png")});
+        prepare(*model, [&](PreviewState &state) {
+            state.enrollment = MFAEnrollment{QStringLiteral("JBSWY3DPEHPK3PXP"), QByteArray("png")};
+        });
         model->setMfaCode(QStringLiteral("123456"));
         platform().answer("/api/mfa/enable", ScriptedAnswer::json(409, ModelFixture::error(alreadyOn)));
         platform().answer("/api/session", ScriptedAnswer::json(200, ModelFixture::session(true)));

@@ -18,7 +18,7 @@ private slots:
         QVERIFY2(fixture.isValid(), qPrintable(fixture.error()));
         const std::unique_ptr<LauncherModel> observed = fixture.makeModel();
         LauncherModel &model = *observed;
-        MorvaneLauncher window(model, {BundleLocation::applicationRoot(), true, {}});
+        MorvaneLauncher window(model, {BundleLocation::applicationRoot(), true, {}, {}});
         window.show();
         QVERIFY(fixture.signIn(model));
         fixture.platform().answer("/api/logout", ScriptedAnswer::json(200, "{}"));

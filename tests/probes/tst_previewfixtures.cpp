@@ -1,4 +1,4 @@
-// The rendering probe's prepared screens, put into a model through its setters.
+// The rendering probe's prepared screens, put into a model through its preview configuration.
 #include "model/LauncherModel.h"
 #include "model/MemoryPreferences.h"
 #include "model/ModelTexts.h"

@@ -2,7 +2,18 @@
 
 #include "model/LauncherModel.h"
 #include "model/MemoryPreferences.h"
+#include "support/BundleLocation.h"
+#include "ui/LauncherAppearance.h"
 #include "ui/MorvaneLauncher.h"
+
+// The look the application gives itself before it makes its window, from the bundle the window is made of.
+struct WindowAppearance
+{
+    explicit WindowAppearance(const LauncherViewSettings &viewSettings)
+    {
+        LauncherAppearance::install(BundleLocation::resourcesDirectory(viewSettings.bundleRoot));
+    }
+};
 
 // The preferences and the model a window observes: made before the window and dropped after it, as the
 // application's main holds them.
@@ -18,12 +29,13 @@ struct WindowModel
 };
 
 // A launcher window that owns the model it observes, so that a test can make and drop windows freely.
-class TestWindow : private WindowModel, public MorvaneLauncher
+class TestWindow : private WindowAppearance, private WindowModel, public MorvaneLauncher
 {
 public:
     TestWindow(const LauncherViewSettings &viewSettings, const LauncherSettings &settings,
                LauncherModel::ApiFactory apiFactory = {})
-        : WindowModel(settings, std::move(apiFactory)), MorvaneLauncher(WindowModel::model, viewSettings)
+        : WindowAppearance(viewSettings), WindowModel(settings, std::move(apiFactory)),
+          MorvaneLauncher(WindowModel::model, viewSettings)
     {
     }
 };

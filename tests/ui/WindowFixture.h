@@ -5,6 +5,7 @@
 #include "model/LauncherModel.h"
 #include "platform/PlatformError.h"
 #include "support/BundleLocation.h"
+#include "support/InfoPlist.h"
 #include "ui/LauncherView.h"
 #include "ui/MorvaneLauncher.h"
 #include "ui/SegmentedControl.h"
@@ -37,13 +38,16 @@ public:
         };
     }
 
-    // The test bundle, with the social links of the development build.
+    // The test bundle, with the social links of the development build and the version line of the bundle's
+    // information record, as the application gives them.
     static LauncherViewSettings settings(bool isDevelopment = true)
     {
-        return {BundleLocation::applicationRoot(), isDevelopment,
+        const QString root = BundleLocation::applicationRoot();
+        return {root, isDevelopment,
                 SocialLinks{QUrl(QStringLiteral("https://x.com/daduzedadu")),
                             QUrl(QStringLiteral("https://www.instagram.com/daduzedadu")),
-                            QUrl(QStringLiteral("https://discord.gg/morvane"))}};
+                            QUrl(QStringLiteral("https://discord.gg/morvane"))},
+                LauncherFooter::versionLine(InfoPlist::read(BundleLocation::infoPlistPath(root)))};
     }
 
     std::unique_ptr<MorvaneLauncher> makeWindow(const LauncherViewSettings &viewSettings = settings())

@@ -1,5 +1,6 @@
 // The signed-in side of the card on the offscreen platform: account panel, password panel and the three views
 // of the two-step verification panel, driven through widgets found by their automation identifiers.
+#include "PreparedModel.h"
 #include "WindowFixture.h"
 #include "support/QrCodeImage.h"
 #include "ui/ElidedLabel.h"
@@ -58,7 +59,7 @@ class TestAccountPanels : public QObject
     std::unique_ptr<MorvaneLauncher> signedIn(bool mfaEnabled)
     {
         auto window = m_fixture.makeWindow();
-        window->view()->model().setAccount(testAccount(mfaEnabled));
+        prepare(window->view()->model(), [&](PreviewState &state) { state.account = testAccount(mfaEnabled); });
         return window;
     }
 
@@ -83,8 +84,10 @@ private slots:
         QFETCH(bool, running);
         auto window = signedIn(false);
         LauncherModel &model = window->view()->model();
-        model.setBusy(busy);
-        model.setRunning(running);
+        prepare(model, [&](PreviewState &state) {
+            state.busy = busy;
+            state.running = running;
+        });
         QTEST(enabled(window.get(), "sign-out"), "signOut");
         QFETCH(QString, gameId);
         auto *game = WindowFixture::find<QPushButton>(window.get(), gameId);
@@ -101,7 +104,7 @@ private slots:
         auto window = signedIn(false);
         LauncherModel &model = window->view()->model();
         const QString longEmail = QString(80, u'e') + QStringLiteral("@example.org");
-        model.setAccount(testAccount(false, longEmail));
+        prepare(model, [&](PreviewState &state) { state.account = testAccount(false, longEmail); });
         QCOMPARE(WindowFixture::find<QLabel>(window.get(), "account-name")->text(), QStringLiteral("traveller"));
         auto *email = window->findChild<ElidedLabel *>();
         QVERIFY(email);
@@ -113,7 +116,7 @@ private slots:
         QCOMPARE(status->text(), UiTexts::mfaOff);
         QCOMPARE(status->colour(), LauncherColors::gold);
         QVERIFY(!status->isOn());
-        model.setAccount(testAccount(true));
+        prepare(model, [&](PreviewState &state) { state.account = testAccount(true); });
         QCOMPARE(status->text(), UiTexts::mfaOn);
         QCOMPARE(status->colour(), LauncherColors::green);
         QVERIFY(status->isOn());
@@ -138,10 +141,14 @@ private slots:
         };
         fill();
         model.setSecurityTab(SecurityTab::MFA);
-        model.setAccount(testAccount(true)); // first shown on the two-step tab: nothing is emptied
+        prepare(model, [&](PreviewState &state) {
+            state.account = testAccount(true);
+        }); // first shown on the two-step tab: nothing is emptied
         QVERIFY(!fieldsEmpty());
-        model.setEnrollment(enrollment());
-        model.setRecoveryCodes(previewCodes(2));
+        prepare(model, [&](PreviewState &state) {
+            state.enrollment = enrollment();
+            state.recoveryCodes = previewCodes(2);
+        });
 
         WindowFixture::choose(window.get(), "security-tab", "mfa");
         QVERIFY(!fieldsEmpty());
@@ -152,7 +159,7 @@ private slots:
 
         // While busy the tab still changes; the area under it stays disabled.
         fill();
-        model.setBusy(true);
+        prepare(model, [&](PreviewState &state) { state.busy = true; });
         WindowFixture::choose(window.get(), "security-tab", "mfa");
         QCOMPARE(model.securityTab(), SecurityTab::MFA);
         QVERIFY(fieldsEmpty());
@@ -214,7 +221,7 @@ private slots:
         auto window = signedIn(false);
         LauncherModel &model = window->view()->model();
         model.setSecurityTab(SecurityTab::MFA);
-        model.setEnrollment(enrollment());
+        prepare(model, [&](PreviewState &state) { state.enrollment = enrollment(); });
         QVERIFY(!enabled(window.get(), "enable-mfa"));
         QVERIFY(WindowFixture::type(window.get(), "mfa-enable-code", code));
         QCOMPARE(model.mfaCode(), code);
@@ -259,8 +266,10 @@ private slots:
         auto window = signedIn(true);
         LauncherModel &model = window->view()->model();
         model.setSecurityTab(SecurityTab::MFA);
-        model.setEnrollment(enrollment());
-        model.setRecoveryCodes(previewCodes(3));
+        prepare(model, [&](PreviewState &state) {
+            state.enrollment = enrollment();
+            state.recoveryCodes = previewCodes(3);
+        });
         QVERIFY(WindowFixture::find(window.get(), "dismiss-recovery-codes"));
         QVERIFY(!WindowFixture::find(window.get(), "enable-mfa"));
 
@@ -286,7 +295,7 @@ private slots:
         auto window = signedIn(true);
         LauncherModel &model = window->view()->model();
         model.setSecurityTab(SecurityTab::MFA);
-        model.setRecoveryCodes(previewCodes(5));
+        prepare(model, [&](PreviewState &state) { state.recoveryCodes = previewCodes(5); });
         auto *grid = qobject_cast<QGridLayout *>(WindowFixture::find(window.get(), "recovery-code-grid")->layout());
         QVERIFY(grid);
         const auto cell = [grid](int row, int column) {
@@ -306,7 +315,7 @@ private slots:
         QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
         QPushButton *copy = WindowFixture::buttonTitled(window.get(), UiTexts::copyCodes);
         QVERIFY(copy);
-        model.setRecoveryCodes(previewCodes(3));
+        prepare(model, [&](PreviewState &state) { state.recoveryCodes = previewCodes(3); });
         QTest::mouseClick(copy, Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  QStringLiteral("preview-code-0\npreview-code-1\npreview-code-2"));
@@ -319,7 +328,7 @@ private slots:
         LauncherModel &model = window->view()->model();
         model.setLocale(QStringLiteral("en"));
         model.setSecurityTab(SecurityTab::MFA);
-        model.setRecoveryCodes(previewCodes(2));
+        prepare(model, [&](PreviewState &state) { state.recoveryCodes = previewCodes(2); });
         QPushButton *copy = WindowFixture::buttonTitled(window.get(), model.t(UiTexts::copyCodes));
         QVERIFY(copy);
         auto *dismiss = WindowFixture::find(window.get(), "dismiss-recovery-codes");
@@ -334,7 +343,9 @@ private slots:
         // Nothing moves: a second click lands on the copy button again, not on the one beside it.
         QCOMPARE(copy->geometry(), copyPlace);
         QCOMPARE(dismiss->geometry(), dismissPlace);
-        model.setMessage(QStringLiteral("x")); // a redraw meanwhile keeps the confirmation
+        prepare(model, [&](PreviewState &state) {
+            state.message = QStringLiteral("x");
+        }); // a redraw meanwhile keeps the confirmation
         QCOMPARE(copy->text(), QStringLiteral("Copied"));
         QTRY_COMPARE_WITH_TIMEOUT(copy->text(), QStringLiteral("Copy codes"), 10000);
     }
@@ -363,7 +374,7 @@ private slots:
             return std::pair(brightest(image, caption), brightest(image, frame));
         };
         const auto [enabledCaption, enabledFrame] = look();
-        model.setRunning(true);
+        prepare(model, [&](PreviewState &state) { state.running = true; });
         QVERIFY(!field->isEnabled());
         const auto [disabledCaption, disabledFrame] = look();
         QVERIFY2(disabledCaption + 30 < enabledCaption,
@@ -372,7 +383,7 @@ private slots:
                  qPrintable(QStringLiteral("%1 %2").arg(disabledFrame).arg(enabledFrame)));
         QVERIFY(QDir().mkpath(MORVANE_UI_RENDER_DIR));
         QVERIFY(WindowFixture::render(window->view()).save(MORVANE_UI_RENDER_DIR "/account-tr-running.png"));
-        model.setRunning(false);
+        prepare(model, [&](PreviewState &state) { state.running = false; });
         QCOMPARE(look(), std::pair(enabledCaption, enabledFrame));
     }
 
@@ -382,11 +393,11 @@ private slots:
         LauncherModel &model = window->view()->model();
         model.setSecurityTab(SecurityTab::MFA);
         const auto qrCode = [&window] { return window->findChild<QrCodeView *>(); };
-        model.setEnrollment(enrollment("not an image"));
+        prepare(model, [&](PreviewState &state) { state.enrollment = enrollment("not an image"); });
         QVERIFY(!qrCode());
         QVERIFY(WindowFixture::find(window.get(), "mfa-setup-key"));
 
-        model.setEnrollment(enrollment());
+        prepare(model, [&](PreviewState &state) { state.enrollment = enrollment(); });
         QrCodeView *qr = qrCode();
         QVERIFY(qr);
         QCOMPARE(qr->size(), QSize(110, 110));
@@ -429,7 +440,7 @@ private slots:
         auto window = signedIn(false);
         LauncherModel &model = window->view()->model();
         model.setSecurityTab(SecurityTab::MFA);
-        model.setEnrollment(MFAEnrollment{key, QByteArray("no image")});
+        prepare(model, [&](PreviewState &state) { state.enrollment = MFAEnrollment{key, QByteArray("no image")}; });
         auto *text = WindowFixture::find<SetupKeyText>(window.get(), "mfa-setup-key");
         QVERIFY(text);
         QCOMPARE(text->toPlainText(), shown);
@@ -463,14 +474,16 @@ private slots:
         LauncherModel &model = window->view()->model();
         model.setLocale(code);
         const bool on = screen == "account-mfa" || screen == "mfa-enabled" || screen == "mfa-recovery";
-        model.setAccount(testAccount(on));
-        model.setMessage(QStringLiteral("Hesabınız hazır. Hazır olduğunuzda oyunu başlatın."));
+        prepare(model, [&](PreviewState &state) {
+            state.account = testAccount(on);
+            state.message = QStringLiteral("Hesabınız hazır. Hazır olduğunuzda oyunu başlatın.");
+        });
         if (screen.startsWith("mfa"))
             model.setSecurityTab(SecurityTab::MFA);
         if (screen == "mfa-enroll")
-            model.setEnrollment(enrollment());
+            prepare(model, [&](PreviewState &state) { state.enrollment = enrollment(); });
         if (screen == "mfa-recovery")
-            model.setRecoveryCodes(previewCodes(10));
+            prepare(model, [&](PreviewState &state) { state.recoveryCodes = previewCodes(10); });
         const QImage image = WindowFixture::render(window->view());
         QCOMPARE(image.width(), 540);
         QVERIFY(QDir().mkpath(MORVANE_UI_RENDER_DIR));

@@ -1,6 +1,7 @@
 // The window under the player's keyboard and pointer on the offscreen platform: the Tab order of every screen,
 // where the focus goes when the card's content changes, Return in the account forms, line breaks in single-line
 // fields and a double click that outlives the content it was meant for.
+#include "PreparedModel.h"
 #include "WindowFixture.h"
 #include "ui/UiTexts.h"
 
@@ -40,13 +41,15 @@ bool reach(QWidget *window, LauncherModel &model, const QStringList &steps)
 {
     for (const QString &step : steps) {
         if (step == "account" || step == "account-mfa") {
-            model.setAccount(testAccount(step == "account-mfa"));
+            prepare(model, [&](PreviewState &state) { state.account = testAccount(step == "account-mfa"); });
         } else if (step.startsWith("tab:")) {
             WindowFixture::choose(window, "security-tab", step.mid(4));
         } else if (step.startsWith("mode:")) {
             WindowFixture::choose(window, "authentication-mode", step.mid(5));
         } else if (step == "enroll") {
-            model.setEnrollment(MFAEnrollment{QStringLiteral("QXRT7NVBMW3KLZSA"), QByteArray("no image")});
+            prepare(model, [&](PreviewState &state) {
+                state.enrollment = MFAEnrollment{QStringLiteral("QXRT7NVBMW3KLZSA"), QByteArray("no image")};
+            });
         } else if (step == "fill") {
             // Every form complete, so that every main button is enabled and takes its place in the chain.
             const QString strong = QStringLiteral("correct-horse-15");
@@ -62,7 +65,7 @@ bool reach(QWidget *window, LauncherModel &model, const QStringList &steps)
             model.setMfaPassword("secret");
             model.setMfaCode("123456");
         } else if (step == "codes") {
-            model.setRecoveryCodes({"preview-code-0", "preview-code-1"});
+            prepare(model, [&](PreviewState &state) { state.recoveryCodes = {"preview-code-0", "preview-code-1"}; });
         } else if (step == "dismiss" || step == "sign-out") {
             const QString id = step == "dismiss" ? "dismiss-recovery-codes" : "sign-out";
             QWidget *button = WindowFixture::find(window, id);
@@ -347,7 +350,7 @@ private slots:
         auto window = m_fixture.makeActiveWindow();
         QVERIFY(window);
         LauncherModel &model = window->view()->model();
-        model.setAccount(testAccount(false));
+        prepare(model, [&](PreviewState &state) { state.account = testAccount(false); });
         // Long enough that a loaded machine still counts the second click as part of the double click.
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(3000);
         QWidget *signOut = WindowFixture::find(window.get(), "sign-out");
@@ -390,8 +393,10 @@ private slots:
         auto window = m_fixture.makeActiveWindow();
         QVERIFY(window);
         LauncherModel &model = window->view()->model();
-        model.setAccount(testAccount(false));
-        model.setRunning(true);
+        prepare(model, [&](PreviewState &state) {
+            state.account = testAccount(false);
+            state.running = true;
+        });
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(3000);
         QWidget *button = WindowFixture::find(window.get(), "stop-game");
         QVERIFY(button);
@@ -400,13 +405,13 @@ private slots:
 
         if (exitWhileHeld) {
             QTest::mousePress(button, Qt::LeftButton, {}, centre);
-            model.setRunning(false);
+            prepare(model, [&](PreviewState &state) { state.running = false; });
             QCOMPARE(button->objectName(), QStringLiteral("launch-game"));
             QTest::mouseMove(button, centre + QPoint(1, 0));
             QTest::mouseRelease(button, Qt::LeftButton, {}, centre);
         } else {
             QTest::mouseClick(button, Qt::LeftButton, {}, centre);
-            model.setRunning(false);
+            prepare(model, [&](PreviewState &state) { state.running = false; });
             QCOMPARE(button->objectName(), QStringLiteral("launch-game"));
             QTest::mousePress(button, Qt::LeftButton, {}, centre);
             QTest::mouseDClick(button, Qt::LeftButton, {}, centre);

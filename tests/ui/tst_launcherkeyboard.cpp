@@ -2,6 +2,7 @@
 // each step of the way (signed in, game started, two-step verification switched on), and that the focus can
 // always be seen, however it came.
 #include "OpenedAddresses.h"
+#include "PreparedModel.h"
 #include "WindowFixture.h"
 #include "ui/UiTexts.h"
 
@@ -11,11 +12,11 @@
 namespace {
 
 // An operation as the runner goes through it: busy, the body's changes, idle again.
-template <typename Body> void operation(LauncherModel &model, Body body)
+template <typename Change> void operation(LauncherModel &model, Change change)
 {
-    model.setBusy(true);
-    body();
-    model.setBusy(false);
+    prepare(model, [](PreviewState &state) { state.busy = true; });
+    prepare(model, change);
+    prepare(model, [](PreviewState &state) { state.busy = false; });
 }
 
 } // namespace
@@ -34,9 +35,11 @@ class TestLauncherKeyboard : public QObject
         if (!window)
             return nullptr;
         LauncherModel &model = window->view()->model();
-        model.setAccount(testAccount(true));
+        prepare(model, [&](PreviewState &state) { state.account = testAccount(true); });
         model.setSecurityTab(SecurityTab::MFA);
-        model.setRecoveryCodes({QStringLiteral("preview-code-0"), QStringLiteral("preview-code-1")});
+        prepare(model, [&](PreviewState &state) {
+            state.recoveryCodes = {QStringLiteral("preview-code-0"), QStringLiteral("preview-code-1")};
+        });
         return window;
     }
 
@@ -113,22 +116,24 @@ private slots:
             if (step == "register")
                 model.setAuthMode(AuthenticationMode::Register);
             WindowFixture::find(window.get(), first)->setFocus();
-            operation(model, [&] { model.setAccount(testAccount(false)); });
+            operation(model, [](PreviewState &state) { state.account = testAccount(false); });
         } else if (step == "launch") {
-            model.setAccount(testAccount(false));
+            prepare(model, [&](PreviewState &state) { state.account = testAccount(false); });
             WindowFixture::find(window.get(), "launch-game")->setFocus();
-            operation(model, [&] { model.setRunning(true); });
+            operation(model, [](PreviewState &state) { state.running = true; });
         } else {
-            model.setAccount(testAccount(false));
+            prepare(model, [&](PreviewState &state) { state.account = testAccount(false); });
             model.setSecurityTab(SecurityTab::MFA);
-            model.setEnrollment(MFAEnrollment{QStringLiteral("QXRT7NVBMW3KLZSA"), QByteArray("no image")});
+            prepare(model, [&](PreviewState &state) {
+                state.enrollment = MFAEnrollment{QStringLiteral("QXRT7NVBMW3KLZSA"), QByteArray("no image")};
+            });
             WindowFixture::find(window.get(), "mfa-enable-code")->setFocus();
-            operation(model, [&] {
+            operation(model, [&](PreviewState &state) {
                 if (step == "enable-refused")
                     return;
-                model.setRecoveryCodes({QStringLiteral("preview-code-0"), QStringLiteral("preview-code-1")});
-                model.setAccount(testAccount(true));
-                model.setEnrollment(std::nullopt);
+                state.recoveryCodes = {QStringLiteral("preview-code-0"), QStringLiteral("preview-code-1")};
+                state.account = testAccount(true);
+                state.enrollment = std::nullopt;
             });
         }
         QCOMPARE(WindowFixture::nameOf(QApplication::focusWidget()), focus);

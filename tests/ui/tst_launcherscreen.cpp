@@ -1,6 +1,7 @@
 // The window on a screen lower than its content, at the scale the test is registered with (QT_SCALE_FACTOR and
 // the offscreen platform's screen): it stays as wide as its content, never taller than the screen, and every
 // control stays within reach of the keyboard and the pointer. The enrollment's QR code scans at that scale.
+#include "PreparedModel.h"
 #include "WindowFixture.h"
 #include "support/QrCodeImage.h"
 #include "ui/QrCodeView.h"
@@ -93,10 +94,10 @@ private slots:
         QVERIFY(window);
         LauncherModel &model = window->view()->model();
         if (signedIn)
-            model.setAccount(account(false));
+            prepare(model, [&](PreviewState &state) { state.account = account(false); });
         if (enrolling) {
             model.setSecurityTab(SecurityTab::MFA);
-            model.setEnrollment(enrollment());
+            prepare(model, [&](PreviewState &state) { state.enrollment = enrollment(); });
         }
         QWidget *first = QApplication::focusWidget();
         QVERIFY(first);
@@ -149,9 +150,9 @@ private slots:
         auto window = m_fixture.makeActiveWindow();
         QVERIFY(window);
         LauncherModel &model = window->view()->model();
-        model.setAccount(account(false));
+        prepare(model, [&](PreviewState &state) { state.account = account(false); });
         model.setSecurityTab(SecurityTab::MFA);
-        model.setEnrollment(enrollment());
+        prepare(model, [&](PreviewState &state) { state.enrollment = enrollment(); });
         auto *code = window->findChild<QrCodeView *>();
         QVERIFY(code);
         const qreal ratio = window->devicePixelRatioF();

@@ -1,6 +1,7 @@
 // The launcher window on the offscreen platform: header, language selector, status line, footer and the
 // authentication panel, driven through widgets found by their automation identifiers.
 #include "NearColour.h"
+#include "PreparedModel.h"
 #include "WindowFixture.h"
 #include "locale/LauncherLocale.h"
 #include "model/ModelTexts.h"
@@ -88,9 +89,9 @@ private slots:
         QCOMPARE(button->isEnabled(), enabled);
 
         // Busy: the button and the whole panel are disabled, whatever the form holds.
-        window->view()->model().setBusy(true);
+        prepare(window->view()->model(), [&](PreviewState &state) { state.busy = true; });
         QVERIFY(!button->isEnabled());
-        window->view()->model().setBusy(false);
+        prepare(window->view()->model(), [&](PreviewState &state) { state.busy = false; });
         QCOMPARE(button->isEnabled(), enabled);
     }
 
@@ -102,8 +103,10 @@ private slots:
         WindowFixture::type(window.get(), "login-identity", "ayse");
         WindowFixture::type(window.get(), "login-password", "secret");
         WindowFixture::type(window.get(), "login-code", "123456");
-        model.setMessage(QStringLiteral("Sunucuya bağlanılamadı."));
-        model.setFailed(true);
+        prepare(model, [&](PreviewState &state) {
+            state.message = QStringLiteral("Sunucuya bağlanılamadı.");
+            state.failed = true;
+        });
 
         WindowFixture::choose(window.get(), "authentication-mode", "signIn"); // the chosen mode again: nothing happens
         QCOMPARE(model.password(), QStringLiteral("secret"));
@@ -161,7 +164,7 @@ private slots:
         WindowFixture::choose(window.get(), "authentication-mode", "register");
         QCOMPARE(find("register-username"), username.data());
 
-        model.setAccount(testAccount());
+        prepare(model, [&](PreviewState &state) { state.account = testAccount(); });
         const QPointer<QWidget> signOut = find("sign-out");
         const QPointer<QWidget> current = find("current-password");
         QVERIFY(signOut && current && !find("register-username"));
@@ -173,10 +176,10 @@ private slots:
         WindowFixture::choose(window.get(), "security-tab", "mfa");
         QCOMPARE(find("setup-mfa"), setup.data());
 
-        model.setAccount(std::nullopt);
+        prepare(model, [&](PreviewState &state) { state.account = std::nullopt; });
         QCOMPARE(find("register-username"), username.data());
         QVERIFY(!find("sign-out"));
-        model.setAccount(testAccount());
+        prepare(model, [&](PreviewState &state) { state.account = testAccount(); });
         QCOMPARE(find("sign-out"), signOut.data());
         QCOMPARE(find("setup-mfa"), setup.data());
     }
@@ -186,7 +189,7 @@ private slots:
         WindowFixture fixture;
         auto window = fixture.makeWindow();
         LauncherModel &model = window->view()->model();
-        model.setBusy(true);
+        prepare(model, [&](PreviewState &state) { state.busy = true; });
         auto *picker = WindowFixture::find(window.get(), "authentication-mode");
         auto *identity = WindowFixture::find<QLineEdit>(window.get(), "login-identity");
         QVERIFY(!picker->isEnabled());
@@ -199,7 +202,7 @@ private slots:
         QCOMPARE(model.identity(), QString());
         QCOMPARE(model.authMode(), AuthenticationMode::SignIn);
 
-        model.setBusy(false);
+        prepare(model, [&](PreviewState &state) { state.busy = false; });
         QVERIFY(picker->isEnabled());
         QVERIFY(identity->isEnabled());
         QVERIFY(!WindowFixture::find(window.get(), "launcher-activity")->isVisible());
@@ -249,17 +252,17 @@ private slots:
         QVERIFY(selector->isEnabled());
         QCOMPARE(selector->count(), 3);
 
-        model.setBusy(true);
+        prepare(model, [&](PreviewState &state) { state.busy = true; });
         QVERIFY(!selector->isEnabled());
-        model.setBusy(false);
+        prepare(model, [&](PreviewState &state) { state.busy = false; });
         model.setLocale(QStringLiteral("ru"));
-        model.setAccount(testAccount());
+        prepare(model, [&](PreviewState &state) { state.account = testAccount(); });
         QVERIFY(!selector->isEnabled());
         QCOMPARE(selector->selectedIndex(), 2);
         WindowFixture::choose(window.get(), "display-language", "en");
         QCOMPARE(model.locale(), QStringLiteral("ru"));
 
-        model.setAccount(std::nullopt);
+        prepare(model, [&](PreviewState &state) { state.account = std::nullopt; });
         QVERIFY(selector->isEnabled());
         WindowFixture::choose(window.get(), "display-language", "en");
         QCOMPARE(model.locale(), QStringLiteral("en"));
@@ -341,11 +344,11 @@ private slots:
         auto window = fixture.makeWindow();
         LauncherModel &model = window->view()->model();
         const QString text = QStringLiteral("<b>ayse</b><br>x");
-        model.setMessage(text);
+        prepare(model, [&](PreviewState &state) { state.message = text; });
         PlatformAccount named = testAccount();
         named.username = text;
         if (id == QStringLiteral("account-name"))
-            model.setAccount(named);
+            prepare(model, [&](PreviewState &state) { state.account = named; });
         auto *label = WindowFixture::find<QLabel>(window.get(), id);
         QVERIFY(label);
         QCOMPARE(label->text(), text);
@@ -354,34 +357,15 @@ private slots:
         QVERIFY2(height < 2 * label->fontMetrics().height(), qPrintable(QString::number(height)));
     }
 
-    void footerShowsTheBundlesVersion_data()
+    void footerShowsTheVersionLineItIsGiven()
     {
-        QTest::addColumn<QString>("entries");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("1.4 (87)") << "<key>CFBundleShortVersionString</key><string>1.4</string>"
-                                     "<key>CFBundleVersion</key><string>87</string>"
-                                  << "Morvane Desktop 1.4 (87)";
-        QTest::newRow("keys missing") << "<key>CFBundleName</key><string>Morvane</string>"
-                                      << "Morvane Desktop dev (dev)";
-    }
-
-    void footerShowsTheBundlesVersion()
-    {
-        QFETCH(QString, entries);
-        QFETCH(QString, expected);
         WindowFixture fixture;
         QTemporaryDir bundle;
-        QVERIFY(QDir(bundle.path()).mkpath("Contents"));
-        QFile plist(bundle.filePath("Contents/Info.plist"));
-        QVERIFY(plist.open(QIODevice::WriteOnly));
-        plist.write(
-            ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>" + entries + "</dict></plist>")
-                .toUtf8());
-        plist.close();
         LauncherViewSettings settings = WindowFixture::settings();
         settings.bundleRoot = bundle.path();
+        settings.versionLine = QStringLiteral("Morvane Desktop 1.4 (87)");
         auto window = fixture.makeWindow(settings);
-        QCOMPARE(WindowFixture::find<QLabel>(window.get(), "launcher-version")->text(), expected);
+        QCOMPARE(WindowFixture::find<QLabel>(window.get(), "launcher-version")->text(), settings.versionLine);
         // Without the bundle's logo the header keeps its place and draws nothing.
         QVERIFY(window->view()->logo().isNull());
         QCOMPARE(WindowFixture::find(window.get(), "morvane-logo")->size(), QSize(262, 56));
@@ -411,7 +395,7 @@ private slots:
         QCOMPARE(WindowFixture::find(window.get(), "morvane-logo")->accessibleName(), QStringLiteral("Morvane"));
 
         LauncherModel &model = window->view()->model();
-        model.setAccount(testAccount());
+        prepare(model, [&](PreviewState &state) { state.account = testAccount(); });
         QVERIFY(WindowFixture::find(window.get(), "account-name"));
         window->close();
         QVERIFY(!model.account());
@@ -458,8 +442,10 @@ private slots:
         QString text;
         for (int part = 1; text.size() < 320; ++part)
             text += QStringLiteral("Sunucu isteği reddetti (bölüm %1, ayrıntı: oturum süresi doldu); ").arg(part);
-        model.setFailed(true);
-        model.setMessage(text);
+        prepare(model, [&](PreviewState &state) {
+            state.failed = true;
+            state.message = text;
+        });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
         QCOMPARE(window->size(), windowSize);
@@ -481,7 +467,7 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), text);
 
         // A text that fits is shown whole.
-        model.setMessage(WindowFixture::offline);
+        prepare(model, [&](PreviewState &state) { state.message = WindowFixture::offline; });
         QCOMPARE(status->text(), WindowFixture::offline);
         QCOMPARE(status->toolTip(), WindowFixture::offline);
     }
@@ -497,9 +483,11 @@ private slots:
         const QString head = ModelTexts::preparingGameFiles + QStringLiteral(" 12/240 · ");
         const QString path = QStringLiteral("Assets/tr/client/data/harita/bolge-kuzey/ikinci-orman-katmani/"
                                             "yapilar-ve-statikler/eski-surum-yedekleri/tiledata.mul");
-        model.setBusy(true);
-        model.setDownloadBytes(DownloadBytes{1024, 4096, 1024, 3072});
-        model.setMessage(head + path);
+        prepare(model, [&](PreviewState &state) {
+            state.busy = true;
+            state.downloadBytes = DownloadBytes{1024, 4096, 1024, 3072};
+            state.message = head + path;
+        });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
         const QString shown = status->text();
@@ -519,8 +507,10 @@ private slots:
         auto window = fixture.makeWindow();
         LauncherModel &model = window->view()->model();
         model.setLocale(QStringLiteral("ru"));
-        model.setMessage(ModelTexts::authenticating);
-        model.setBusy(true);
+        prepare(model, [&](PreviewState &state) {
+            state.message = ModelTexts::authenticating;
+            state.busy = true;
+        });
         QVERIFY(QDir().mkpath(MORVANE_UI_RENDER_DIR));
         QVERIFY(WindowFixture::render(window->view()).save(MORVANE_UI_RENDER_DIR "/window-ru-busy.png"));
         auto *status = WindowFixture::find<QLabel>(window.get(), "launcher-status");
@@ -530,11 +520,13 @@ private slots:
         // Beside the indicator, not under it.
         QVERIFY(activity->geometry().right() < status->geometry().left());
 
-        model.setBusy(false);
-        model.setFailed(true);
+        prepare(model, [&](PreviewState &state) {
+            state.busy = false;
+            state.failed = true;
+        });
         const QString refusal = QStringLiteral("Bu hesap geçici olarak kilitlendi; birkaç dakika sonra yeniden deneyin "
                                                "veya parolanızı sıfırlayın.");
-        model.setMessage(refusal);
+        prepare(model, [&](PreviewState &state) { state.message = refusal; });
         const QImage image = WindowFixture::render(window->view());
         QVERIFY(image.save(MORVANE_UI_RENDER_DIR "/window-ru-failed.png"));
         QVERIFY(!activity->isVisible());
