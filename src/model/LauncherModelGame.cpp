@@ -113,8 +113,7 @@ QCoro::Task<void> LauncherModel::start(std::stop_token token)
         if (self && self->downloadBytes())
             self->setDownloadBytes(std::nullopt);
     };
-    // Named before the wait: GCC 12 can corrupt a lambda converted to a std::function temporary inside a
-    // co_await expression.
+    // Named first (GCC 12, see support/TaskSupport.h).
     DesktopAssetDownloader::Progress progress = [self, forgetDownload](const QString &text) {
         if (self)
             self->setMessage(StatusText(ModelTexts::preparingGameFiles, {}, text));
