@@ -1,5 +1,7 @@
 #include "assets/BlockReads.h"
 
+#include <utility>
+
 namespace {
 
 // Each read asks for exactly the bytes still missing; the end of the file ends it early.
@@ -86,7 +88,8 @@ void BlockReads::run(std::stop_token stop)
     for (;;) {
         {
             std::unique_lock lock(m_mutex);
-            if (!m_changed.wait(lock, stop, [this] { return m_state == State::Started; }))
+            // A read started just before the stop is dropped unread.
+            if (!m_changed.wait(lock, stop, [this] { return m_state == State::Started; }) || stop.stop_requested())
                 return;
             m_state = State::Reading;
         }
