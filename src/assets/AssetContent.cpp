@@ -36,7 +36,10 @@ public:
             m_buffers[size_t(i)] = std::make_unique_for_overwrite<char[]>(size_t(size));
     }
 
-    char *forBlock(qsizetype index) const { return m_buffers[size_t(index % m_count)].get(); }
+    BlockReads::Buffer of(qsizetype index) const
+    {
+        return [buffer = m_buffers[size_t(index % m_count)].get()] { return buffer; };
+    }
 
 private:
     int m_count;
@@ -53,13 +56,13 @@ bool optionalMatches(AssetReader &reader, const DesktopAsset &asset, qint64 chun
     const OwnBuffers buffers(bufferSize, when);
     BlockReads reads(reader, when);
     Sha256 digest;
-    reads.start(buffers.forBlock(0), bufferSize, Extent::Single);
+    reads.start(buffers.of(0), bufferSize, Extent::Single);
     for (qsizetype index = 0;; ++index) {
-        const qint64 received = reads.take();
-        if (received == 0)
+        const BlockReads::Block block = reads.take();
+        if (block.size == 0)
             break;
-        reads.start(buffers.forBlock(index + 1), bufferSize, Extent::Single);
-        digest.update(buffers.forBlock(index), received);
+        reads.start(buffers.of(index + 1), bufferSize, Extent::Single);
+        digest.update(block.data, block.size);
     }
     return sameDigest(digest.finalHex(), *asset.sha256);
 }
@@ -77,8 +80,12 @@ bool requiredMatches(AssetReader &reader, const DesktopAsset &asset, qint64 chun
         concurrentWhole.emplace(chunkSize, AssetContent::concurrentBuffers);
     else if (count > 0)
         ownBuffers.emplace(std::clamp<qint64>(asset.length, 0, chunkSize), when);
-    const auto bufferFor = [&](qsizetype index) {
-        return concurrentWhole ? concurrentWhole->nextBuffer() : ownBuffers->forBlock(index);
+    // The whole-file digest's ring is asked for the next buffer on the thread that reads into it: waiting for the
+    // digest to be done with that buffer holds up the read ahead, not the hashing.
+    const auto bufferOf = [&](qsizetype index) -> BlockReads::Buffer {
+        if (concurrentWhole)
+            return [&whole = *concurrentWhole] { return whole.nextBuffer(); };
+        return ownBuffers->of(index);
     };
     // The chunk's length follows the announced file size; the last chunk may be shorter.
     qint64 offset = 0;
@@ -90,29 +97,34 @@ bool requiredMatches(AssetReader &reader, const DesktopAsset &asset, qint64 chun
     // One byte more than announced means the file is longer (it may have grown since its size was read). Declared
     // before the reads, which may still be filling it when they end.
     char extra = 0;
+    const auto extraByte = [&extra] { return &extra; };
     BlockReads reads(reader, when);
 
-    char *buffer = count > 0 ? bufferFor(0) : &extra;
     qint64 length = count > 0 ? nextLength() : 1;
-    reads.start(buffer, length, count > 0 ? Extent::Whole : Extent::Single);
+    if (count > 0)
+        reads.start(bufferOf(0), length, Extent::Whole);
+    else
+        reads.start(extraByte, 1, Extent::Single);
     QByteArray chunkDigest;
     for (qsizetype index = 0; index < count; ++index) {
-        if (reads.take() < length)
+        const BlockReads::Block chunk = reads.take();
+        if (chunk.size < length)
             return false;
         if (concurrentWhole)
             concurrentWhole->hand(length);
         // The next chunk, or the byte after the last one, is read while this chunk is hashed, and looked at only
         // once this chunk matched.
-        char *const nextBuffer = index + 1 < count ? bufferFor(index + 1) : &extra;
         const qint64 followingLength = index + 1 < count ? nextLength() : 1;
-        reads.start(nextBuffer, followingLength, index + 1 < count ? Extent::Whole : Extent::Single);
-        chunkDigest = Sha256::hexDigest(QByteArrayView(buffer, length));
+        if (index + 1 < count)
+            reads.start(bufferOf(index + 1), followingLength, Extent::Whole);
+        else
+            reads.start(extraByte, 1, Extent::Single);
+        chunkDigest = Sha256::hexDigest(QByteArrayView(chunk.data, length));
         if (!sameDigest(chunkDigest, asset.chunkHashes[index]))
             return false;
-        buffer = nextBuffer;
         length = followingLength;
     }
-    if (reads.take() > 0)
+    if (reads.take().size > 0)
         return false;
 
     if (!asset.sha256)

@@ -27,11 +27,11 @@ BlockReads::BlockReads(AssetReader &reader, Timing timing) : m_reader(reader), m
 
 BlockReads::~BlockReads() = default;
 
-void BlockReads::start(char *buffer, qint64 length, Extent extent)
+void BlockReads::start(Buffer buffer, qint64 length, Extent extent)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_buffer = buffer;
+        m_buffer = std::move(buffer);
         m_length = length;
         m_extent = extent;
         m_state = State::Started;
@@ -40,7 +40,7 @@ void BlockReads::start(char *buffer, qint64 length, Extent extent)
         m_changed.notify_all();
 }
 
-qint64 BlockReads::take()
+BlockReads::Block BlockReads::take()
 {
     std::unique_lock lock(m_mutex);
     if (m_state == State::Started) {
@@ -53,30 +53,31 @@ qint64 BlockReads::take()
     m_state = State::Idle;
     if (m_failure)
         std::rethrow_exception(std::exchange(m_failure, nullptr));
-    return m_received;
+    return m_block;
 }
 
 void BlockReads::readClaimed()
 {
-    char *buffer = nullptr;
+    Buffer buffer;
     qint64 length = 0;
     Extent extent = Extent::Whole;
     {
         std::lock_guard lock(m_mutex);
-        buffer = m_buffer;
+        buffer = std::move(m_buffer);
         length = m_length;
         extent = m_extent;
     }
-    qint64 received = 0;
+    Block block;
     std::exception_ptr failure;
     try {
-        received = extent == Extent::Whole ? readWhole(m_reader, buffer, length) : m_reader.read(buffer, length);
+        char *const data = buffer();
+        block = {data, extent == Extent::Whole ? readWhole(m_reader, data, length) : m_reader.read(data, length)};
     } catch (...) {
         failure = std::current_exception();
     }
     {
         std::lock_guard lock(m_mutex);
-        m_received = received;
+        m_block = block;
         m_failure = failure;
         m_state = State::Done;
     }

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <stop_token>
 #include <thread>
@@ -28,10 +29,20 @@ public:
     BlockReads(const BlockReads &) = delete;
     BlockReads &operator=(const BlockReads &) = delete;
 
-    // Starts reading into buffer, which belongs to the read until take() has returned. One read at a time.
-    void start(char *buffer, qint64 length, Extent extent);
-    // Waits for the read started last and returns how many bytes it brought; throws its FileSystemError.
-    qint64 take();
+    // Where a read puts its bytes: asked for by whichever thread does the read, just before it reads, so that
+    // waiting for a buffer to come free is that thread's wait. It may throw; the read then fails with that error.
+    using Buffer = std::function<char *()>;
+    // The bytes a read brought: fewer than asked for only at the end of the file.
+    struct Block
+    {
+        const char *data = nullptr;
+        qint64 size = 0;
+    };
+
+    // Starts reading into the buffer, which belongs to the read until take() has returned. One read at a time.
+    void start(Buffer buffer, qint64 length, Extent extent);
+    // Waits for the read started last; throws its FileSystemError.
+    Block take();
 
 private:
     enum class State { Idle, Started, Reading, Done };
@@ -45,10 +56,10 @@ private:
     std::mutex m_mutex;
     std::condition_variable_any m_changed;
     State m_state = State::Idle;
-    char *m_buffer = nullptr;
+    Buffer m_buffer;
     qint64 m_length = 0;
     Extent m_extent = Extent::Whole;
-    qint64 m_received = 0;
+    Block m_block;
     std::exception_ptr m_failure;
     // Last: it starts once everything it uses exists, and is stopped and joined before any of that goes.
     std::jthread m_thread;
