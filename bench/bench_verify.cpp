@@ -90,10 +90,9 @@ double opensslHashRate()
 {
     QProcess speed;
     speed.setStandardErrorFile(QProcess::nullDevice());
-    speed.start(QStringLiteral("openssl"), {QStringLiteral("speed"), QStringLiteral("-mr"), QStringLiteral("-evp"),
-                                            QStringLiteral("sha256"), QStringLiteral("-bytes"),
-                                            QStringLiteral("1048576"), QStringLiteral("-seconds"),
-                                            QStringLiteral("2")});
+    speed.start(QStringLiteral("openssl"),
+                {QStringLiteral("speed"), QStringLiteral("-mr"), QStringLiteral("-evp"), QStringLiteral("sha256"),
+                 QStringLiteral("-bytes"), QStringLiteral("1048576"), QStringLiteral("-seconds"), QStringLiteral("2")});
     if (!speed.waitForFinished(-1) || speed.exitStatus() != QProcess::NormalExit || speed.exitCode() != 0)
         qFatal("openssl speed failed");
     // Machine-readable: "+F:<index>:sha256:<bytes per second>".
