@@ -1,5 +1,6 @@
 #include "assets/FileCopy.h"
 
+#include "assets/NewFile.h"
 #include "support/FileSystemError.h"
 #include "support/SystemCalls.h"
 #include "support/UniqueFd.h"
@@ -83,9 +84,12 @@ void FileCopy::copy(const QString &source, const QString &destination, Means mea
         throw fail(EINVAL);
 
     const QByteArray target = QFile::encodeName(destination);
-    UniqueFd to(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (to.get() < 0)
-        throw fail(errno);
+    UniqueFd to;
+    try {
+        to = NewFile::create(destination);
+    } catch (const FileSystemError &error) {
+        throw fail(error.systemError());
+    }
 
     int error = 0;
     if (means == Means::Buffer) {
