@@ -1,7 +1,10 @@
-// Verifies a warm data set of at least 1 GiB in at least 50 files the way a game start does, and runs
-// `openssl dgst -sha256` over the same files in alternating rounds. Prints the throughput of both and
-// the ratio openssl time / our time against the goal 1.3 (1.0 means we verify as fast as OpenSSL's tool
-// hashes once, although every required file with a whole-file digest is hashed twice).
+// Verifies a warm data set of at least 1 GiB in at least 50 files the way a game start does, and in alternating
+// rounds runs `openssl dgst -sha256` over the same files and `openssl speed -evp sha256 -bytes 1048576`, the rate at
+// which one processor hashes 1 MiB blocks. Prints for each round, with the load average, the verification time
+// against the one-processor hash limit of the data set's bytes (their hashing time at that rate; goal <= 1.2) and
+// `openssl dgst` time against the verification time (goal >= 1.2), then the medians. Every required file with a
+// whole-file digest is hashed twice, on two threads, so a ratio near 1.0 means reading and hand-overs are hidden.
+// The figures are only as good as the machine is quiet: other work shares the processors and moves all three.
 //
 // bench_verify [--dir DIRECTORY] [--size-mib N] [--rounds N]
 
@@ -13,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -81,6 +85,24 @@ Run opensslAll(const QList<Entry> &entries)
     return RunMeasures::runChild(QStringLiteral("openssl"), arguments);
 }
 
+// Bytes per second that OpenSSL's own speed test hashes with SHA-256 in 1 MiB blocks on one processor.
+double opensslHashRate()
+{
+    QProcess speed;
+    speed.setStandardErrorFile(QProcess::nullDevice());
+    speed.start(QStringLiteral("openssl"),
+                {QStringLiteral("speed"), QStringLiteral("-mr"), QStringLiteral("-evp"), QStringLiteral("sha256"),
+                 QStringLiteral("-bytes"), QStringLiteral("1048576"), QStringLiteral("-seconds"), QStringLiteral("2")});
+    if (!speed.waitForFinished(-1) || speed.exitStatus() != QProcess::NormalExit || speed.exitCode() != 0)
+        qFatal("openssl speed failed");
+    // Machine-readable: "+F:<index>:sha256:<bytes per second>".
+    for (const QByteArray &line : speed.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("+F:"))
+            return line.split(':').last().trimmed().toDouble();
+    }
+    qFatal("openssl speed gave no rate");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -110,26 +132,37 @@ int main(int argc, char **argv)
 
     QList<double> ours;
     QList<double> theirs;
+    QList<double> limits;
     QList<double> oursProcessor;
-    QList<double> theirsProcessor;
     for (int round = 1; round <= options.rounds; ++round) {
-        const Run verify = verifyAll(entries);
+        // Taking turns at going first, so that neither always meets a warmer or busier machine.
+        const bool oursFirst = round % 2 == 1;
+        Run verify;
+        if (oursFirst)
+            verify = verifyAll(entries);
         const Run openssl = opensslAll(entries);
+        if (!oursFirst)
+            verify = verifyAll(entries);
+        const double limit = double(bytes) / opensslHashRate();
         ours.append(verify.wall);
         theirs.append(openssl.wall);
+        limits.append(limit);
         oursProcessor.append(verify.processor);
-        theirsProcessor.append(openssl.processor);
-        std::printf("round %d: verify %.3f s (processor %.3f s), openssl dgst -sha256 %.3f s (processor %.3f s), "
-                    "ratio %.2f\n",
-                    round, verify.wall, verify.processor, openssl.wall, openssl.processor, openssl.wall / verify.wall);
+        std::printf("round %d: verify %.3f s (processor %.3f s), hash limit %.3f s, openssl dgst -sha256 %.3f s; "
+                    "verify/limit %.2f, openssl/verify %.2f; load average %s\n",
+                    round, verify.wall, verify.processor, limit, openssl.wall, verify.wall / limit,
+                    openssl.wall / verify.wall, qPrintable(loadAverage()));
+        std::fflush(stdout);
     }
     const double gib = double(bytes) / (1024.0 * mib);
-    std::printf("median: verify %.3f s (%.2f GiB/s, processor %.3f s), openssl %.3f s (%.2f GiB/s, processor %.3f s)\n",
-                median(ours), gib / median(ours), median(oursProcessor), median(theirs), gib / median(theirs),
-                median(theirsProcessor));
-    std::printf("ratio (openssl time / verify time, goal >= 1.3): %.2f\n", median(theirs) / median(ours));
+    std::printf("median: verify %.3f s (%.2f GiB/s, processor %.3f s), one-processor hash limit %.3f s (%.2f GiB/s), "
+                "openssl dgst -sha256 %.3f s (%.2f GiB/s)\n",
+                median(ours), gib / median(ours), median(oursProcessor), median(limits), gib / median(limits),
+                median(theirs), gib / median(theirs));
+    std::printf("verify time / hash limit (goal <= 1.2): %.2f    openssl dgst time / verify time (goal >= 1.2): %.2f\n",
+                median(ours) / median(limits), median(theirs) / median(ours));
     std::printf("conditions: %d processors; load average %s before, %s after (other work on the machine "
-                "shares the processors)\n",
+                "shares the processors: indicative only unless the load stays well below the processor count)\n",
                 QThread::idealThreadCount(), qPrintable(loadBefore), qPrintable(loadAverage()));
     return 0;
 }

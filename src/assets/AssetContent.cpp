@@ -1,100 +1,149 @@
 #include "assets/AssetContent.h"
 
+#include "assets/BlockReads.h"
 #include "assets/Sha256.h"
 #include "assets/WholeFileDigest.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 
 namespace {
+
+using Extent = BlockReads::Extent;
 
 bool sameDigest(const QByteArray &computed, const QString &expected)
 {
     return QString::fromLatin1(computed) == expected.toLower();
 }
 
-bool optionalMatches(AssetReader &reader, const DesktopAsset &asset, qint64 chunkSize)
+// Reading ahead pays only where a next block can be read while one is hashed.
+BlockReads::Timing timing(AssetContent::Reading reading, bool twoBlocksOrMore)
+{
+    return reading == AssetContent::Reading::Ahead && twoBlocksOrMore ? BlockReads::Timing::Ahead
+                                                                      : BlockReads::Timing::InTurn;
+}
+
+// The buffers of the blocks when no whole-file digest lends its own: one, or a second that is read into while the
+// first is hashed.
+class OwnBuffers
+{
+public:
+    OwnBuffers(qint64 size, BlockReads::Timing timing) : m_count(timing == BlockReads::Timing::Ahead ? 2 : 1)
+    {
+        for (int i = 0; i < m_count; ++i)
+            m_buffers[size_t(i)] = std::make_unique_for_overwrite<char[]>(size_t(size));
+    }
+
+    BlockReads::Buffer of(qsizetype index) const
+    {
+        return [buffer = m_buffers[size_t(index % m_count)].get()] { return buffer; };
+    }
+
+private:
+    int m_count;
+    std::array<std::unique_ptr<char[]>, 2> m_buffers;
+};
+
+bool optionalMatches(AssetReader &reader, const DesktopAsset &asset, qint64 chunkSize, AssetContent::Reading reading)
 {
     if (!asset.sha256)
         return false;
     // A small file needs no chunk-sized buffer: one byte more than its length still sees the end.
     const qint64 bufferSize = asset.length >= 0 && asset.length < chunkSize ? asset.length + 1 : chunkSize;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(size_t(bufferSize));
+    const BlockReads::Timing when = timing(reading, asset.length > chunkSize);
+    const OwnBuffers buffers(bufferSize, when);
+    BlockReads reads(reader, when);
     Sha256 digest;
-    for (;;) {
-        const qint64 received = reader.read(buffer.get(), bufferSize);
-        if (received == 0)
+    reads.start(buffers.of(0), bufferSize, Extent::Single);
+    for (qsizetype index = 0;; ++index) {
+        const BlockReads::Block block = reads.take();
+        if (block.size == 0)
             break;
-        digest.update(buffer.get(), received);
+        reads.start(buffers.of(index + 1), bufferSize, Extent::Single);
+        digest.update(block.data, block.size);
     }
     return sameDigest(digest.finalHex(), *asset.sha256);
 }
 
-// Reads until the chunk is complete, each read asking for exactly the bytes still missing. False when
-// the file ends first.
-bool readChunk(AssetReader &reader, char *buffer, qint64 length)
+bool requiredMatches(AssetReader &reader, const DesktopAsset &asset, qint64 chunkSize, AssetContent::Reading reading)
 {
-    qint64 filled = 0;
-    while (filled < length) {
-        const qint64 received = reader.read(buffer + filled, length - filled);
-        if (received == 0)
-            return false;
-        filled += received;
-    }
-    return true;
-}
-
-bool requiredMatches(AssetReader &reader, const DesktopAsset &asset, qint64 chunkSize)
-{
+    const qsizetype count = asset.chunkHashes.size();
+    const BlockReads::Timing when = timing(reading, count >= 2);
     // With two or more chunks the whole-file digest runs on a second thread, fed the same buffers, so
     // hashing every byte twice costs no more time than hashing it once. With one chunk or none the chunks are the
     // whole file (a longer file fails the end check below), so the last chunk's digest is the file's.
     std::optional<WholeFileDigest> concurrentWhole;
-    std::unique_ptr<char[]> ownBuffer;
-    if (asset.sha256 && asset.chunkHashes.size() >= 2)
+    std::optional<OwnBuffers> ownBuffers;
+    if (asset.sha256 && count >= 2)
         concurrentWhole.emplace(chunkSize, AssetContent::concurrentBuffers);
-    else if (!asset.chunkHashes.isEmpty())
-        ownBuffer = std::make_unique_for_overwrite<char[]>(size_t(std::clamp<qint64>(asset.length, 0, chunkSize)));
-
-    QByteArray chunkDigest;
+    else if (count > 0)
+        ownBuffers.emplace(std::clamp<qint64>(asset.length, 0, chunkSize), when);
+    // The whole-file digest's ring is asked for the next buffer on the thread that reads into it: waiting for the
+    // digest to be done with that buffer holds up the read ahead, not the hashing.
+    const auto bufferOf = [&](qsizetype index) -> BlockReads::Buffer {
+        if (concurrentWhole)
+            return [&whole = *concurrentWhole] { return whole.nextBuffer(); };
+        return ownBuffers->of(index);
+    };
+    // The chunk's length follows the announced file size; the last chunk may be shorter.
     qint64 offset = 0;
-    for (const QString &expected : asset.chunkHashes) {
-        // The chunk's length follows the announced file size; the last chunk may be shorter.
+    const auto nextLength = [&] {
         const qint64 length = std::clamp<qint64>(asset.length - offset, 0, chunkSize);
         offset += length;
-        char *buffer = concurrentWhole ? concurrentWhole->nextBuffer() : ownBuffer.get();
-        if (!readChunk(reader, buffer, length))
+        return length;
+    };
+    // One byte more than announced means the file is longer (it may have grown since its size was read). Declared
+    // before the reads, which may still be filling it when they end.
+    char extra = 0;
+    const auto extraByte = [&extra] { return &extra; };
+    BlockReads reads(reader, when);
+
+    qint64 length = count > 0 ? nextLength() : 1;
+    if (count > 0)
+        reads.start(bufferOf(0), length, Extent::Whole);
+    else
+        reads.start(extraByte, 1, Extent::Single);
+    QByteArray chunkDigest;
+    for (qsizetype index = 0; index < count; ++index) {
+        const BlockReads::Block chunk = reads.take();
+        if (chunk.size < length)
             return false;
         if (concurrentWhole)
             concurrentWhole->hand(length);
-        chunkDigest = Sha256::hexDigest(QByteArrayView(buffer, length));
-        if (!sameDigest(chunkDigest, expected))
+        // The next chunk, or the byte after the last one, is read while this chunk is hashed, and looked at only
+        // once this chunk matched.
+        const qint64 followingLength = index + 1 < count ? nextLength() : 1;
+        if (index + 1 < count)
+            reads.start(bufferOf(index + 1), followingLength, Extent::Whole);
+        else
+            reads.start(extraByte, 1, Extent::Single);
+        chunkDigest = Sha256::hexDigest(QByteArrayView(chunk.data, length));
+        if (!sameDigest(chunkDigest, asset.chunkHashes[index]))
             return false;
+        length = followingLength;
     }
-
-    // One byte more than announced means the file is longer (it may have grown since its size was read).
-    char extra = 0;
-    if (reader.read(&extra, 1) > 0)
+    if (reads.take().size > 0)
         return false;
 
     if (!asset.sha256)
         return true;
     if (concurrentWhole)
         return sameDigest(concurrentWhole->finish(), *asset.sha256);
-    if (asset.chunkHashes.isEmpty())
+    if (count == 0)
         chunkDigest = Sha256::hexDigest(QByteArrayView());
     return sameDigest(chunkDigest, *asset.sha256);
 }
 
 } // namespace
 
-bool AssetContent::matches(AssetReader &reader, const DesktopAsset &asset, qint64 chunkSize)
+bool AssetContent::matches(AssetReader &reader, const DesktopAsset &asset, qint64 chunkSize, Reading reading)
 {
     // No chunk size below one byte can cut a file into chunks or bound a read.
     if (chunkSize < 1)
         return false;
     if (!asset.required)
-        return optionalMatches(reader, asset, chunkSize);
-    return requiredMatches(reader, asset, chunkSize);
+        return optionalMatches(reader, asset, chunkSize, reading);
+    return requiredMatches(reader, asset, chunkSize, reading);
 }

@@ -78,7 +78,8 @@ bool DesktopAssetDownloader::matches(const QString &location, const DesktopAsset
     // Judged again on what was opened: the name may have been given to another file meanwhile.
     if (!reader->isOpenRegularFileOfLength(asset.length))
         return false;
-    return AssetContent::matches(*reader, asset, chunkSize);
+    // A file at rest is all there: its next chunk can be read while this one is hashed.
+    return AssetContent::matches(*reader, asset, chunkSize, AssetContent::Reading::Ahead);
 }
 
 QCoro::Task<QString> DesktopAssetDownloader::prepare(DesktopAssetManifest manifest, QString contentHost,

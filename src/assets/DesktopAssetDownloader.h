@@ -31,12 +31,14 @@ public:
     // link is not followed), of the asset's length, whose chunk digests (required) or whole-file
     // digest (optional; also required ones that carry it) equal the expected ones in any letter case.
     // A missing or unsuitable file is false. Throws FileSystemError only when the file cannot be
-    // opened or a read fails. The file is read once, front to back, and reading stops at the first
-    // differing chunk. chunkSize is the manifest's (always 1 MiB after the manifest rules).
+    // opened or a read fails. The file is read once, front to back; each chunk is read while the one before
+    // it is hashed, and reading stops at the first differing chunk, at most one chunk beyond it read and
+    // dropped. chunkSize is the manifest's (always 1 MiB after the manifest rules).
     //
-    // Blocking: it hashes up to the whole file. Call it on a worker thread, never on the main thread;
-    // for a required file with a whole-file digest it starts one short-lived thread of its own that
-    // computes that digest beside the chunk digests.
+    // Blocking: it hashes up to the whole file. Call it on a worker thread, never on the main thread.
+    // For a file of two chunks or more it starts short-lived threads of its own: one that reads the next
+    // chunk, and for a required file with a whole-file digest one that computes that digest beside the
+    // chunk digests.
     static bool matches(const QString &location, const DesktopAsset &asset, qint64 chunkSize);
 
     // Receives the progress text of each selected entry ("3/120 · Music/theme.mp3").

@@ -24,7 +24,8 @@ public:
     WholeFileDigest &operator=(const WholeFileDigest &) = delete;
 
     // The next buffer of the ring (bufferSize bytes), waiting until the digest is done with it. The
-    // caller may keep reading it after handing it over, until it asks for another one.
+    // caller may keep reading it after handing it over while it asks for up to bufferCount - 1 more:
+    // only the request after those hands the same memory out again.
     char *nextBuffer();
     // Hands over the buffer last returned by nextBuffer, filled with size bytes.
     void hand(qsizetype size);

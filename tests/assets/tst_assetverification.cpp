@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +24,21 @@ int openDescriptors()
 {
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
 }
+
+// Bytes this process has read with read(2) so far, its ended threads included; -1 when the system does not say.
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+using Reading = AssetContent::Reading;
 
 // Serves bytes from memory and records every read, so that tests see what verification asked for.
 class RecordingReader : public AssetReader
@@ -43,11 +59,30 @@ public:
             count = std::min(count, m_largestRead);
         memcpy(buffer, m_bytes.constData() + m_position, size_t(count));
         m_position += count;
+        const auto start = quintptr(buffer);
+        filled.insert(start, std::max(filled.value(start), quintptr(size)));
         return count;
+    }
+
+    // The bytes of memory the reads wrote into, buffers read into again counted once.
+    qint64 memoryFilled() const
+    {
+        qint64 total = 0;
+        quintptr covered = 0;
+        for (auto range = filled.cbegin(); range != filled.cend(); ++range) {
+            const quintptr end = range.key() + range.value();
+            if (end > covered) {
+                total += qint64(end - std::max(range.key(), covered));
+                covered = end;
+            }
+        }
+        return total;
     }
 
     qint64 position() const { return m_position; }
     QList<qint64> requests;
+    // Start address of every buffer a read wrote into, and the most that one read there asked for.
+    QMap<quintptr, quintptr> filled;
 
 private:
     QByteArray m_bytes;
@@ -71,12 +106,18 @@ private slots:
     void failures_data();
     void failures();
     void stopsAtFirstDifferingChunk();
+    void readsAtMostOneChunkPastADifference_data();
+    void readsAtMostOneChunkPastADifference();
+    void readsIntoOneChunkAndTheReadInProgress_data();
+    void readsIntoOneChunkAndTheReadInProgress();
     void sizeChangeAfterAttributes_data();
     void sizeChangeAfterAttributes();
     void chunkSizeBelowOneByte();
     void readsAskForMissingBytes();
     void readFailuresPropagate_data();
     void readFailuresPropagate();
+    void readFailureBehindADifferenceIsNeverSeen_data();
+    void readFailureBehindADifferenceIsNeverSeen();
 
 private:
     QTemporaryDir m_dir;
@@ -269,6 +310,71 @@ void TestAssetVerification::stopsAtFirstDifferingChunk()
     QCOMPARE(reader.position(), 3 * mib);
 }
 
+// Files at rest are read one chunk ahead of the hashing: a difference stops the reading with at most the chunk after
+// it (or the byte after the last chunk) read as well. The reads are the kernel's count for this process.
+void TestAssetVerification::readsAtMostOneChunkPastADifference_data()
+{
+    QTest::addColumn<qint64>("changedChunk");
+    QTest::addColumn<bool>("withSha256");
+    // Seven chunks, the last one of 1,000 bytes.
+    for (const bool withSha256 : {true, false}) {
+        const char *whole = withSha256 ? ", with sha256" : "";
+        QTest::addRow("first chunk%s", whole) << qint64(0) << withSha256;
+        QTest::addRow("middle chunk%s", whole) << qint64(3) << withSha256;
+        QTest::addRow("last chunk%s", whole) << qint64(6) << withSha256;
+    }
+}
+
+void TestAssetVerification::readsAtMostOneChunkPastADifference()
+{
+    QFETCH(qint64, changedChunk);
+    QFETCH(bool, withSha256);
+    const qint64 length = 6 * mib + 1000;
+    QByteArray bytes = content(length, 3);
+    const DesktopAsset asset = describe(bytes, true, withSha256);
+    const qint64 changed = changedChunk * mib + 500;
+    bytes[changed] = char(bytes[changed] ^ 0x10);
+    const QString path = m_dir.filePath(QStringLiteral("one-ahead.mul"));
+    QVERIFY(write(path, bytes));
+    if (bytesRead() < 0)
+        QSKIP("this system does not count the reads of a process");
+
+    const qint64 before = bytesRead();
+    QVERIFY(!DesktopAssetDownloader::matches(path, asset, mib));
+    // Reading /proc/self/io is counted too: a few hundred bytes.
+    const qint64 read = bytesRead() - before;
+    const qint64 slack = 4096;
+    QVERIFY2(read >= std::min(length, (changedChunk + 1) * mib), qPrintable(QString::number(read)));
+    QVERIFY2(read <= std::min(length + 1, (changedChunk + 2) * mib) + slack, qPrintable(QString::number(read)));
+}
+
+// However far ahead reading runs, it fills no more memory than one chunk and the read in progress.
+void TestAssetVerification::readsIntoOneChunkAndTheReadInProgress_data()
+{
+    QTest::addColumn<bool>("required");
+    QTest::addColumn<bool>("withSha256");
+    QTest::addColumn<Reading>("reading");
+    for (const Reading reading : {Reading::InTurn, Reading::Ahead}) {
+        const char *when = reading == Reading::Ahead ? "ahead" : "in turn";
+        QTest::addRow("required with sha256, %s", when) << true << true << reading;
+        QTest::addRow("required, %s", when) << true << false << reading;
+        QTest::addRow("optional, %s", when) << false << true << reading;
+    }
+}
+
+void TestAssetVerification::readsIntoOneChunkAndTheReadInProgress()
+{
+    QFETCH(bool, required);
+    QFETCH(bool, withSha256);
+    QFETCH(Reading, reading);
+    const QByteArray bytes = content(12 * mib + 7, 5);
+    RecordingReader reader(bytes);
+    QVERIFY(AssetContent::matches(reader, describe(bytes, required, withSha256), mib, reading));
+    QCOMPARE(reader.position(), bytes.size());
+    // The byte after the last chunk may have a buffer of its own.
+    QVERIFY2(reader.memoryFilled() <= 2 * mib + 1, qPrintable(QString::number(reader.memoryFilled())));
+}
+
 void TestAssetVerification::sizeChangeAfterAttributes_data()
 {
     QTest::addColumn<QByteArray>("served");
@@ -315,10 +421,16 @@ void TestAssetVerification::readFailuresPropagate_data()
     QTest::addColumn<bool>("required");
     QTest::addColumn<bool>("withSha256");
     QTest::addColumn<qint64>("failAt");
-    QTest::newRow("third chunk") << true << true << 2 * mib;
-    QTest::newRow("third chunk, no sha256") << true << false << 2 * mib;
-    QTest::newRow("extra byte") << true << true << 3 * mib;
-    QTest::newRow("optional") << false << true << mib;
+    QTest::addColumn<Reading>("reading");
+    for (const Reading reading : {Reading::InTurn, Reading::Ahead}) {
+        // Ahead, each of these reads runs on the reading thread while the chunk before it is hashed.
+        const char *when = reading == Reading::Ahead ? ", ahead" : "";
+        QTest::addRow("first chunk%s", when) << true << true << qint64(0) << reading;
+        QTest::addRow("third chunk%s", when) << true << true << 2 * mib << reading;
+        QTest::addRow("third chunk, no sha256%s", when) << true << false << 2 * mib << reading;
+        QTest::addRow("extra byte%s", when) << true << true << 3 * mib << reading;
+        QTest::addRow("optional%s", when) << false << true << mib << reading;
+    }
 }
 
 void TestAssetVerification::readFailuresPropagate()
@@ -326,10 +438,37 @@ void TestAssetVerification::readFailuresPropagate()
     QFETCH(bool, required);
     QFETCH(bool, withSha256);
     QFETCH(qint64, failAt);
+    QFETCH(Reading, reading);
     const QByteArray bytes = content(3 * mib);
     RecordingReader reader(bytes, failAt);
-    QVERIFY_THROWS_EXCEPTION(FileSystemError,
-                             AssetContent::matches(reader, describe(bytes, required, withSha256), mib));
+    try {
+        AssetContent::matches(reader, describe(bytes, required, withSha256), mib, reading);
+        QFAIL("answered instead of failing");
+    } catch (const FileSystemError &error) {
+        // The reader's own error, whichever thread met it.
+        QCOMPARE(error.operation(), FileSystemError::Operation::Read);
+        QCOMPARE(error.systemError(), 5);
+        QVERIFY(error.description().contains(QLatin1String("memory")));
+    }
+    QCOMPARE(reader.position(), failAt);
+}
+
+// A chunk that differs is the answer: a failing read of the chunk after it, read ahead meanwhile, is dropped.
+void TestAssetVerification::readFailureBehindADifferenceIsNeverSeen_data()
+{
+    QTest::addColumn<Reading>("reading");
+    QTest::newRow("in turn") << Reading::InTurn;
+    QTest::newRow("ahead") << Reading::Ahead;
+}
+
+void TestAssetVerification::readFailureBehindADifferenceIsNeverSeen()
+{
+    QFETCH(Reading, reading);
+    QByteArray bytes = content(4 * mib);
+    const DesktopAsset asset = describe(bytes, true, true);
+    bytes[mib + 9] = char(bytes[mib + 9] ^ 1);
+    RecordingReader reader(bytes, 2 * mib);
+    QVERIFY(!AssetContent::matches(reader, asset, mib, reading));
 }
 
 QTEST_GUILESS_MAIN(TestAssetVerification)
