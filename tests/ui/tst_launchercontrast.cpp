@@ -52,7 +52,8 @@ struct Ground
 
 QList<Ground> windowGrounds()
 {
-    return {{"window, top left", LauncherColors::backgroundStart}, {"window, bottom right", LauncherColors::backgroundEnd}};
+    return {{"window, top left", LauncherColors::backgroundStart},
+            {"window, bottom right", LauncherColors::backgroundEnd}};
 }
 
 // The selectors' track, as SegmentedControl draws it.
@@ -126,8 +127,8 @@ private slots:
         QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
         QTest::newRow("same colour") << QColor(119, 119, 119) << QColor(119, 119, 119) << 1.0;
         QTest::newRow("#777 on white, just under 4.5") << QColor(0x77, 0x77, 0x77) << QColor(Qt::white) << 4.48;
-        QTest::newRow("half white over black") << composed(Qt::black, {QColor::fromRgbF(1, 1, 1, 0.5f)})
-                                               << QColor(Qt::black) << 5.28;
+        QTest::newRow("half white over black")
+            << composed(Qt::black, {QColor::fromRgbF(1, 1, 1, 0.5f)}) << QColor(Qt::black) << 5.28;
     }
 
     void contrastOfKnownPairs()
