@@ -45,8 +45,8 @@ inline const QString codesCopied = QStringLiteral("Kopyalandı");
 inline const QString codesKept = QStringLiteral("Kodları sakladım");
 inline const QString scanQrCode = QStringLiteral("Doğrulayıcı uygulamanızla QR kodunu tarayın.");
 // The QR code's accessible name: what a listener who cannot see it is to do with it.
-inline const QString qrCodeImage = QStringLiteral("MFA kurulum QR kodu: doğrulayıcı uygulamanızla tarayın ya da "
-                                                  "yanında gösterilen kurulum anahtarını uygulamaya yazın.");
+inline const QString qrCodeImage =
+    QStringLiteral("MFA kurulum QR kodu: doğrulayıcı uygulamanızla tarayın veya yanındaki kurulum anahtarını yazın.");
 inline const QString setupKey = QStringLiteral("Kurulum anahtarı");
 inline const QString appCode = QStringLiteral("Uygulamadaki 6 haneli kod");
 inline const QString enableMfa = QStringLiteral("MFA aç");

@@ -72,8 +72,8 @@ SCREENS = {
         (Atspi.Role.PUSH_BUTTON, "MFA kurulumu"),
     ],
     "two-step enrollment": [
-        (Atspi.Role.IMAGE, "MFA kurulum QR kodu: doğrulayıcı uygulamanızla tarayın ya da yanında gösterilen "
-                           "kurulum anahtarını uygulamaya yazın."),
+        (Atspi.Role.IMAGE, "MFA kurulum QR kodu: doğrulayıcı uygulamanızla tarayın veya yanındaki kurulum anahtarını "
+                           "yazın."),
         (Atspi.Role.TEXT, "Kurulum anahtarı"),
         (Atspi.Role.TEXT, "Uygulamadaki 6 haneli kod"),
         (Atspi.Role.PUSH_BUTTON, "MFA aç"),
