@@ -211,13 +211,13 @@ void SegmentedControl::announceSelection(int previous)
 {
     if (!QAccessible::isActive())
         return;
-    QAccessible::State selected;
-    selected.selected = true;
-    for (const int index : {previous, m_selected}) {
-        QAccessibleStateChangeEvent changed(this, selected);
-        changed.setChild(index);
-        QAccessible::updateAccessibility(&changed);
-    }
+    // Qt's bridge turns these, not a change of the selected state, into the segments' selected-state events.
+    QAccessibleEvent removed(this, QAccessible::SelectionRemove);
+    removed.setChild(previous);
+    QAccessible::updateAccessibility(&removed);
+    QAccessibleEvent added(this, QAccessible::SelectionAdd);
+    added.setChild(m_selected);
+    QAccessible::updateAccessibility(&added);
     if (hasFocus())
         announceFocus();
 }

@@ -390,8 +390,13 @@ def run(language, launcher, platform, ca_dir, locales, work):
         window.check_screen("sign-in")
         check(window.selected(window.selector("Hesap işlemi")) == [t("Giriş yap")], "sign-in is not the chosen mode")
 
-        # The mode, chosen through AT-SPI, switches the form.
+        # The mode, chosen through AT-SPI, switches the form; both segments tell of their new state.
+        selection = Events("object:state-changed:selected")
+        selection.clear()
         window.choose("Hesap işlemi", t("Hesap oluştur"))
+        pump(0.3)
+        told = {(event.source.get_name(), event.detail1) for event in selection.received}
+        check({(t("Hesap oluştur"), 1), (t("Giriş yap"), 0)} <= told, f"selection events: {sorted(told)}")
         window.check_screen("registration")
         window.choose("Hesap işlemi", t("Giriş yap"))
         window.find(Atspi.Role.TEXT, t("Kullanıcı adı veya e-posta"))
