@@ -63,11 +63,6 @@ QAccessibleInterface *SegmentedControlAccessible::focusChild() const
 
 SegmentAccessible::SegmentAccessible(SegmentedControl *control, int index) : m_control(control), m_index(index) {}
 
-SegmentedControl *SegmentAccessible::control() const
-{
-    return m_control.data();
-}
-
 bool SegmentAccessible::isValid() const
 {
     return m_control && m_index < m_control->count();

@@ -55,8 +55,6 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
-    SegmentedControl *control() const;
-
     // Guarded: Qt may keep an interface a moment longer than the widget it describes.
     QPointer<SegmentedControl> m_control;
     int m_index;

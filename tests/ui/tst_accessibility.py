@@ -162,17 +162,18 @@ class Desktop:
         launcher = shutil.which("at-spi-bus-launcher") or "/usr/libexec/at-spi-bus-launcher"
         self.start([launcher, "--launch-immediately"], stdout=subprocess.DEVNULL,
                    stderr=open(self.work / "at-spi.log", "w"))
+        # The launcher started here owns the bus's name before anyone asks for it; asked earlier, D-Bus would
+        # start a second one of its own.
+        wait_for(lambda: b"true" in subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+             "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"], capture_output=True).stdout,
+            "the accessibility bus launcher")
         # As a screen reader does on start: accessibility on for every toolkit of the session.
-        deadline = time.monotonic() + DEADLINE
-        while True:
-            switched = subprocess.run(
-                ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                 "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
-                 "variant:boolean:true"], capture_output=True)
-            if switched.returncode == 0:
-                break
-            check(time.monotonic() < deadline, "the accessibility bus did not come up: " + switched.stderr.decode())
-            time.sleep(0.1)
+        switched = subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+             "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
+             "variant:boolean:true"], capture_output=True)
+        check(switched.returncode == 0, "accessibility could not be switched on: " + switched.stderr.decode())
 
     def down(self):
         for process in reversed(self.processes):
@@ -480,7 +481,8 @@ def main():
         for log in sorted(work.glob("*.log")):
             print(f"--- {log.name}\n{log.read_text(errors='replace')[-3000:]}", file=sys.stderr)
         return 1
-    shutil.rmtree(work, ignore_errors=True)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
     print(f"accessibility in {language}: passed")
     return 0
 
