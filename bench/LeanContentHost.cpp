@@ -1,6 +1,6 @@
 #include "LeanContentHost.h"
 
-#include "Loopback.h"
+#include "devenv/localnet/Loopback.h"
 
 #include <openssl/err.h>
 #include <openssl/pem.h>

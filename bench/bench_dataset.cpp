@@ -15,8 +15,6 @@
 // Last, the pass that every game start runs: all of the objects (the small ones and the large one) already in
 // place, so the pass only verifies them, against one `openssl dgst -sha256` over the same files, taking turns for
 // ROUNDS rounds. Goal: openssl/pass >= 1.2.
-#include "LocalProxy.h"
-#include "NginxHost.h"
 #include "ProcessMemory.h"
 #include "ServedUntilInputCloses.h"
 #include "TaskRunner.h"
@@ -24,6 +22,8 @@
 #include "TestNetwork.h"
 #include "assets/DesktopAssetDownloader.h"
 #include "assets/Sha256.h"
+#include "devenv/localnet/LocalProxy.h"
+#include "devenv/localnet/NginxHost.h"
 #include "support/NetworkDefaults.h"
 
 #include <QCoreApplication>

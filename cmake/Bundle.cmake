@@ -1,5 +1,8 @@
-# Assembles Morvane.app/Contents: Info.plist, the executable (see src/app) and Resources.
-configure_file(${CMAKE_CURRENT_LIST_DIR}/Info.plist.in ${MORVANE_BUNDLE_DIR}/Contents/Info.plist @ONLY)
+# Assembles Morvane.app/Contents: Info.plist, the executable (see src/app) and Resources. On macOS the executable's
+# bundle target writes Info.plist from the same template.
+if(NOT APPLE)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/Info.plist.in ${MORVANE_BUNDLE_DIR}/Contents/Info.plist @ONLY)
+endif()
 
 set(_resources_source ${PROJECT_SOURCE_DIR}/resources)
 set(_resources_target ${MORVANE_BUNDLE_DIR}/Contents/Resources)
@@ -46,3 +49,7 @@ endif()
 
 add_custom_target(morvane_bundle_resources ALL DEPENDS ${_copied_resources})
 add_dependencies(Morvane morvane_bundle_resources)
+
+if(APPLE)
+    include(${CMAKE_CURRENT_LIST_DIR}/MacBundle.cmake)
+endif()

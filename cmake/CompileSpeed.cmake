@@ -8,13 +8,6 @@ function(morvane_precompile_headers target)
     endif()
 endfunction()
 
-# In a unity build GCC takes each source for a header of the batch's file and warns that a coroutine frame of
-# one has members of types from that source's anonymous namespace. Each source is in one batch only, so no type
-# can differ between files as the warning fears.
-if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    add_compile_options(-Wno-subobject-linkage)
-endif()
-
 # moc runs on a target's own sources, which need nothing its dependencies generate: letting it start before they
 # are built keeps both processors busy.
 set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)

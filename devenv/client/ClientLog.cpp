@@ -1,4 +1,4 @@
-#include "ClientLog.h"
+#include "devenv/client/ClientLog.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "LaunchConfiguration.h"
+#include "devenv/client/LaunchConfiguration.h"
 
 #include <QDir>
 #include <QFileInfo>

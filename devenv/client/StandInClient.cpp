@@ -1,6 +1,6 @@
-#include "StandInClient.h"
+#include "devenv/client/StandInClient.h"
 
-#include "ClientLog.h"
+#include "devenv/client/ClientLog.h"
 
 #include <QFile>
 #include <QJsonArray>

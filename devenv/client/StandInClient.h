@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LaunchConfiguration.h"
+#include "devenv/client/LaunchConfiguration.h"
 
 #include <QByteArray>
 #include <QObject>

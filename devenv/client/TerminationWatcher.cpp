@@ -1,4 +1,4 @@
-#include "TerminationWatcher.h"
+#include "devenv/client/TerminationWatcher.h"
 
 #include <QSocketNotifier>
 

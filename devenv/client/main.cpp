@@ -1,7 +1,7 @@
-#include "ClientLog.h"
-#include "LaunchConfiguration.h"
-#include "StandInClient.h"
-#include "TerminationWatcher.h"
+#include "devenv/client/ClientLog.h"
+#include "devenv/client/LaunchConfiguration.h"
+#include "devenv/client/StandInClient.h"
+#include "devenv/client/TerminationWatcher.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "CertificateAuthority.h"
+#include "devenv/localnet/CertificateAuthority.h"
 
 #include "support/UniqueFd.h"
 

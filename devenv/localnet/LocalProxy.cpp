@@ -1,6 +1,6 @@
-#include "LocalProxy.h"
+#include "devenv/localnet/LocalProxy.h"
 
-#include "Loopback.h"
+#include "devenv/localnet/Loopback.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

@@ -1,4 +1,4 @@
-#include "Loopback.h"
+#include "devenv/localnet/Loopback.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "NginxHost.h"
+#include "devenv/localnet/NginxHost.h"
 
-#include "Loopback.h"
+#include "devenv/localnet/Loopback.h"
 
 #include <QFile>
 #include <QThread>

@@ -1,10 +1,10 @@
-#include "AccountEndpoints.h"
+#include "devenv/platform/AccountEndpoints.h"
 
-#include "ApiError.h"
-#include "DevCrypto.h"
-#include "JsonHttp.h"
-#include "PlatformState.h"
-#include "Totp.h"
+#include "devenv/platform/ApiError.h"
+#include "devenv/platform/DevCrypto.h"
+#include "devenv/platform/JsonHttp.h"
+#include "devenv/platform/PlatformState.h"
+#include "devenv/platform/Totp.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
-#include "ContentHost.h"
+#include "devenv/platform/ContentHost.h"
 
-#include "ApiError.h"
-#include "GameData.h"
-#include "JsonHttp.h"
+#include "devenv/platform/ApiError.h"
+#include "devenv/platform/GameData.h"
+#include "devenv/platform/JsonHttp.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "DemoDataSet.h"
+#include "devenv/platform/DemoDataSet.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "DevCrypto.h"
+#include "devenv/platform/DevCrypto.h"
 
 #include <QStringList>
 

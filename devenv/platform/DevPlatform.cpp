@@ -1,16 +1,16 @@
-#include "DevPlatform.h"
+#include "devenv/platform/DevPlatform.h"
 
-#include "AccountEndpoints.h"
-#include "CertificateAuthority.h"
-#include "ContentHost.h"
-#include "DemoDataSet.h"
-#include "GameData.h"
-#include "GameEndpoints.h"
-#include "JsonHttp.h"
-#include "LocalProxy.h"
-#include "MfaEndpoints.h"
-#include "PlatformState.h"
-#include "TransportHub.h"
+#include "devenv/localnet/CertificateAuthority.h"
+#include "devenv/localnet/LocalProxy.h"
+#include "devenv/platform/AccountEndpoints.h"
+#include "devenv/platform/ContentHost.h"
+#include "devenv/platform/DemoDataSet.h"
+#include "devenv/platform/GameData.h"
+#include "devenv/platform/GameEndpoints.h"
+#include "devenv/platform/JsonHttp.h"
+#include "devenv/platform/MfaEndpoints.h"
+#include "devenv/platform/PlatformState.h"
+#include "devenv/platform/TransportHub.h"
 
 #include <QDir>
 #include <QFile>

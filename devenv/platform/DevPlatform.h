@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DevPlatformOptions.h"
+#include "devenv/platform/DevPlatformOptions.h"
 
 #include <memory>
 

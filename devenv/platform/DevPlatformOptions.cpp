@@ -1,4 +1,4 @@
-#include "DevPlatformOptions.h"
+#include "devenv/platform/DevPlatformOptions.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "GameData.h"
+#include "devenv/platform/GameData.h"
 
 #include "publish/ManifestWriter.h"
 #include "publish/PublishError.h"

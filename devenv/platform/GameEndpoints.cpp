@@ -1,10 +1,10 @@
-#include "GameEndpoints.h"
+#include "devenv/platform/GameEndpoints.h"
 
-#include "ApiError.h"
-#include "DevCrypto.h"
-#include "GameData.h"
-#include "JsonHttp.h"
-#include "PlatformState.h"
+#include "devenv/platform/ApiError.h"
+#include "devenv/platform/DevCrypto.h"
+#include "devenv/platform/GameData.h"
+#include "devenv/platform/JsonHttp.h"
+#include "devenv/platform/PlatformState.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

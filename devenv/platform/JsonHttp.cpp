@@ -1,7 +1,7 @@
-#include "JsonHttp.h"
+#include "devenv/platform/JsonHttp.h"
 
-#include "ApiError.h"
-#include "PlatformTexts.h"
+#include "devenv/platform/ApiError.h"
+#include "devenv/platform/PlatformTexts.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

@@ -1,12 +1,12 @@
-#include "MfaEndpoints.h"
+#include "devenv/platform/MfaEndpoints.h"
 
-#include "AccountEndpoints.h"
-#include "ApiError.h"
-#include "DevCrypto.h"
-#include "JsonHttp.h"
-#include "PlatformState.h"
-#include "QrImage.h"
-#include "Totp.h"
+#include "devenv/platform/AccountEndpoints.h"
+#include "devenv/platform/ApiError.h"
+#include "devenv/platform/DevCrypto.h"
+#include "devenv/platform/JsonHttp.h"
+#include "devenv/platform/PlatformState.h"
+#include "devenv/platform/QrImage.h"
+#include "devenv/platform/Totp.h"
 
 #include <QDateTime>
 #include <QJsonArray>

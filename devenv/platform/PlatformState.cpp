@@ -1,8 +1,8 @@
-#include "PlatformState.h"
+#include "devenv/platform/PlatformState.h"
 
-#include "ApiError.h"
-#include "DevCrypto.h"
-#include "JsonHttp.h"
+#include "devenv/platform/ApiError.h"
+#include "devenv/platform/DevCrypto.h"
+#include "devenv/platform/JsonHttp.h"
 
 #include <QUuid>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SignInThrottle.h"
-#include "TransportHub.h"
+#include "devenv/platform/SignInThrottle.h"
+#include "devenv/platform/TransportHub.h"
 
 #include <QByteArray>
 #include <QHash>

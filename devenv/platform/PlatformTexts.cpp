@@ -1,4 +1,4 @@
-#include "PlatformTexts.h"
+#include "devenv/platform/PlatformTexts.h"
 
 #include <QStringView>
 

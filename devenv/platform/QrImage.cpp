@@ -1,4 +1,4 @@
-#include "QrImage.h"
+#include "devenv/platform/QrImage.h"
 
 #include "support/QrCodeImage.h"
 

@@ -1,4 +1,4 @@
-#include "SignInThrottle.h"
+#include "devenv/platform/SignInThrottle.h"
 
 SignInThrottle::SignInThrottle(int maxFailures, std::chrono::seconds lockout)
     : m_maxFailures(maxFailures), m_lockout(lockout)

@@ -1,6 +1,6 @@
-#include "Totp.h"
+#include "devenv/platform/Totp.h"
 
-#include "DevCrypto.h"
+#include "devenv/platform/DevCrypto.h"
 
 #include <QUrl>
 

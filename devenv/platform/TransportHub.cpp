@@ -1,4 +1,4 @@
-#include "TransportHub.h"
+#include "devenv/platform/TransportHub.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
-#include "DevPlatform.h"
-#include "DevPlatformOptions.h"
+#include "devenv/platform/DevPlatform.h"
+#include "devenv/platform/DevPlatformOptions.h"
 
 #include <QCoreApplication>
 

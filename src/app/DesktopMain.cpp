@@ -26,7 +26,9 @@
 #include <optional>
 #include <thread>
 
+#ifdef MORVANE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
+#endif
 
 namespace DesktopMain {
 namespace {
@@ -91,6 +93,18 @@ int runProbe(int argc, char **argv, const QStringList &arguments)
     return stopPassesAfter(app.exec());
 }
 
+// fontconfig reads its configuration and the system's font list (some 9 ms) when the window's first font is set
+// up; begun on a second thread, that overlaps the application object's connection to the display. macOS has
+// its own font system: nothing to start there.
+std::jthread startFontConfiguration()
+{
+#ifdef MORVANE_FONTCONFIG
+    return std::jthread([] { FcInit(); });
+#else
+    return std::jthread();
+#endif
+}
+
 // Brings the window to the front, out of the task bar if it was minimised, as far as the desktop allows a program to.
 void bringToFront(QWidget &window)
 {
@@ -102,11 +116,10 @@ void bringToFront(QWidget &window)
 
 int runWindowed(int argc, char **argv, const QStringList &arguments)
 {
-    // fontconfig reads its configuration and the system's font list (some 9 ms) when the window's first font is
-    // set up; begun here on a second thread, that overlaps the application object's connection to the display.
-    std::jthread fontConfig([] { FcInit(); });
+    std::jthread fontConfig = startFontConfiguration();
     QApplication app(argc, argv);
-    fontConfig.join();
+    if (fontConfig.joinable())
+        fontConfig.join();
     // Before any widget exists: Qt keeps the first interface it makes for a widget.
     LauncherAccessibility::install();
     // A player's window is the user's only one: a second start hands over to the first. Probes and test harnesses

@@ -14,8 +14,9 @@ constexpr int curlVersion = 4;
 
 std::optional<CurlLibrary> loadCurl()
 {
-    // libcurl.so.4 (libcurl.4.dylib): the interface the headers describe since 2006. Never unloaded.
-    QLibrary library(curlName, curlVersion);
+    // Major version 4: the interface the headers describe since 2006. Never unloaded.
+    QLibrary library;
+    locateSystemLibrary(library, curlName, curlVersion);
     CurlLibrary curl;
     decltype(&::curl_global_init) globalInit = nullptr;
     if (!library.load() || !resolveFunction(library, "curl_global_init", globalInit) ||

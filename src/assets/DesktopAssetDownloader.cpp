@@ -2,6 +2,7 @@
 
 #include "assets/AssetAcceptance.h"
 #include "assets/AssetContent.h"
+#include "assets/NewFile.h"
 #include "assets/OpenFileReader.h"
 #include "assets/SynchronisationPass.h"
 #include "assets/WorkerThread.h"
@@ -16,8 +17,6 @@
 #include <QObject>
 #include <QScopeGuard>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -106,8 +105,8 @@ QCoro::Task<QString> DesktopAssetDownloader::prepare(DesktopAssetManifest manife
     auto pass = std::make_shared<SynchronisationPass>(
         SynchronisationPass::Arguments{std::move(manifest), std::move(contentHost), directory, std::move(sources),
                                        &progress, &byteProgress, &caller, passStop.get_token(), std::move(freeSpace)});
-    // Named first: GCC 12 destroys a lambda converted to std::function inside a co_await expression too early.
-    // The body is the pass's only owner, so the pass dies on the pass's own thread.
+    // Named first (GCC 12, see support/TaskSupport.h). The body is the pass's only owner, so the pass dies on the
+    // pass's own thread.
     std::function<QCoro::Task<void>()> body = [pass = std::move(pass)] { return pass->run(); };
     co_await WorkerThread::run(std::move(body), passStop);
     co_return directory;
@@ -148,10 +147,7 @@ QCoro::Task<void> DesktopAssetDownloader::download(QUrl source, DownloadSession 
 {
     TaskSupport::throwIfStopped(token);
     const QByteArray name = QFile::encodeName(destination);
-    // O_EXCL: a file already there is never overwritten or appended to.
-    UniqueFd descriptor(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!descriptor.isValid())
-        throw FileSystemError(FileSystemError::Operation::Create, destination, errno);
+    UniqueFd descriptor = NewFile::create(destination);
     bool stored = false;
     const auto closeOrRemove = qScopeGuard([&] {
         descriptor.reset();

@@ -45,22 +45,23 @@ public:
     using ByteProgress = std::function<void(const DownloadBytes &bytes)>;
 
     // Brings directory into line with the manifest, downloading from contentHost only, and returns it unchanged.
-    // Call it from a thread with an event loop (the main thread); it returns at once and the pass runs on a thread of
-    // its own, so the calling thread never blocks. progress is called on the calling thread for every selected entry,
-    // and the pass waits until it has returned (or until a stop). byteProgress, when set, is called on the calling
-    // thread too, without the pass waiting; entries already in place, copied or empty download nothing and report no
-    // bytes. sessionConfiguration would be the basis of the pass's download session; none of what it can hold applies
-    // to one (objects never carry cookies, nothing is cached, no credentials are offered), so absent and present are
-    // the same. Reuse sources are
-    // searched in order: localDirectory (when not empty; relative to the working directory), then cachedDirectories;
-    // they are only read. Every new file is written beside its target under a temporary name, verified (a
-    // downloaded one while it arrives), and renamed over the target. A stop request ends the pass with NetworkError
-    // Cancelled at the start of an entry, before a rename, or during a download. Before its first download the pass
-    // weighs the bytes it still has to fetch (of that entry and of every later one neither in place nor in a reuse
-    // source) against freeSpace of the directory's file system (empty: the system's answer), and ends with
-    // DiskSpaceError when they do not fit. Other failures: NetworkError (manifest and entry rules, download, a new
-    // file that does not match), FileSystemError, FileWriteError (the rename), LibraryError (libcurl or OpenSSL
-    // missing).
+    // Call it from a thread with an event loop (the main thread): the pass runs on a thread of its own (see
+    // src/assets/README.md), and the calling thread never blocks meanwhile.
+    //
+    // progress is called on the calling thread for every selected entry, and the pass waits until it has returned
+    // (or until a stop). byteProgress, when set, is called on the calling thread too, without the pass waiting;
+    // entries already in place, copied or empty download nothing and report no bytes. sessionConfiguration is
+    // accepted and ignored: nothing it can hold applies to a download session (objects never carry cookies, nothing
+    // is cached, no credentials are offered).
+    //
+    // Reuse sources are searched in order: localDirectory (when not empty; relative to the working directory), then
+    // cachedDirectories; they are only read. Every new file is written beside its target under a temporary name,
+    // verified (a downloaded one while it arrives), and renamed over the target. A stop request ends the pass with
+    // NetworkError Cancelled at the start of an entry, before a rename, or during a download. Before its first download
+    // the pass weighs the bytes it still has to fetch (of that entry and of every later one neither in place nor in a
+    // reuse source) against freeSpace of the directory's file system (empty: the system's answer), and ends with
+    // DiskSpaceError when they do not fit. Other failures: NetworkError (manifest and entry rules, download, a new file
+    // that does not match), FileSystemError, FileWriteError (the rename), LibraryError (libcurl or OpenSSL missing).
     static QCoro::Task<QString> prepare(DesktopAssetManifest manifest, QString contentHost, QString directory,
                                         QString localDirectory, QStringList cachedDirectories, Progress progress,
                                         std::optional<SessionConfiguration> sessionConfiguration, std::stop_token token,

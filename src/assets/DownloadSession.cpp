@@ -1,6 +1,7 @@
 #include "assets/DownloadSession.h"
 
 #include "assets/CurlLibrary.h"
+#include "assets/TransferThread.h"
 #include "assets/TrustedRoots.h"
 #include "support/FileWriteError.h"
 #include "support/LibraryError.h"
@@ -8,15 +9,12 @@
 #include "support/RedirectRule.h"
 #include "support/TaskSupport.h"
 
-#include <QCoroFuture>
 #include <QElapsedTimer>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <atomic>
 #include <cerrno>
 #include <exception>
 #include <unistd.h>
@@ -117,10 +115,6 @@ struct Transfer
     // Why a callback ended the transfer; it wins over libcurl's own result.
     std::exception_ptr failure;
     CURLcode result = CURLE_OK;
-    // Handed from this coroutine's thread to the transfer thread and back with a release and an acquire of its own:
-    // the pool and the finished future order the two threads already, but inside Qt, where ThreadSanitizer cannot
-    // see it.
-    std::atomic<bool> onTransferThread = false;
 
     bool flush()
     {
@@ -215,16 +209,12 @@ struct DownloadSession::Handle
 DownloadSession::DownloadSession() : DownloadSession(std::chrono::seconds(900), SpeedFloor()) {}
 
 DownloadSession::DownloadSession(std::chrono::seconds connectTimeout, SpeedFloor floor)
-    : m_connectTimeout(connectTimeout), m_floor(floor), m_handle(std::make_unique<Handle>())
+    : m_connectTimeout(connectTimeout), m_floor(floor), m_handle(std::make_unique<Handle>()),
+      m_transferThread(std::make_unique<TransferThread>())
 {
-    m_transferThread.setMaxThreadCount(1);
-    m_transferThread.setExpiryTimeout(-1);
 }
 
-DownloadSession::~DownloadSession()
-{
-    m_transferThread.waitForDone();
-}
+DownloadSession::~DownloadSession() = default;
 
 // The proxy Qt would use for url.
 const DownloadProxy &DownloadSession::proxyFor(const QUrl &url)
@@ -298,16 +288,14 @@ QCoro::Task<void> DownloadSession::fetch(QUrl url, int descriptor, QString fileN
     library.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, checkStopAndFlush);
     library.easySetopt(curl, CURLOPT_XFERINFODATA, &transfer);
 
-    // The transfer blocks, on the session's own thread; this coroutine waits without blocking its thread.
-    transfer.onTransferThread.store(true, std::memory_order_release);
-    co_await QtConcurrent::run(&m_transferThread, [&transfer] {
-        transfer.onTransferThread.load(std::memory_order_acquire);
+    // The transfer blocks, on the session's thread; this coroutine waits without blocking its thread. A stop of
+    // the token ends it there (checkStopAndFlush). Named first (GCC 12, see support/TaskSupport.h).
+    std::function<void()> perform = [&transfer] {
         transfer.result = transfer.library->easyPerform(transfer.curl);
         if (transfer.result == CURLE_OK && !transfer.failure)
             transfer.flush();
-        transfer.onTransferThread.store(false, std::memory_order_release);
-    });
-    transfer.onTransferThread.load(std::memory_order_acquire);
+    };
+    co_await m_transferThread->run(std::move(perform));
 
     if (transfer.failure)
         std::rethrow_exception(transfer.failure);

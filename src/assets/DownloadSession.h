@@ -5,7 +5,6 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QString>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <chrono>
@@ -13,18 +12,20 @@
 #include <memory>
 #include <stop_token>
 
+class TransferThread;
+
 // The download session of one synchronisation pass: one libcurl handle, so that the connection to the content
 // host (and the tunnel through the proxy) is kept from one object to the next.
 //
-// Every fetch follows the system proxy as Qt reports it for the object's host and port (asked once per session:
-// the answer can take a round trip through the desktop's proxy settings, for every object of a pass to one host)
-// and uses it as Qt does (an HTTP
-// proxy is asked for a CONNECT tunnel, with whatever authentication it asks for; no proxy when Qt says none; see
-// DownloadProxy), verifies the peer against the roots of Qt's default TLS configuration (the system store plus the
-// build's extra roots), follows no redirect and keeps no cookies. The request carries no header of the player's.
+// Every fetch uses the proxy Qt would use for the object's host and port, as Qt uses it: an HTTP proxy is asked
+// for a CONNECT tunnel, with whatever authentication it asks for, and no proxy is used when Qt says none (see
+// DownloadProxy). Qt is asked once per host and port in a session, since its answer can take a round trip through
+// the desktop's proxy settings and a pass fetches every object from one host. The peer is verified against the
+// roots of Qt's default TLS configuration (the system store plus the build's extra roots); no redirect is
+// followed, no cookie kept, and the request carries no header of the player's.
 //
-// Transfers block in libcurl, so they run on a thread the session keeps for them; the awaiting coroutine's
-// thread stays free. Use a session from one thread, one fetch at a time.
+// A transfer blocks in libcurl, so it runs on the session's TransferThread while the awaiting coroutine's thread
+// stays free. Use a session from one thread, one fetch at a time.
 class DownloadSession
 {
 public:
@@ -63,7 +64,8 @@ private:
     std::chrono::seconds m_connectTimeout;
     SpeedFloor m_floor;
     std::unique_ptr<Handle> m_handle;
-    QThreadPool m_transferThread;
+    // After the handle: it ends before the handle goes.
+    std::unique_ptr<TransferThread> m_transferThread;
     // Qt's answer for each host and port fetched from so far.
     QHash<QString, DownloadProxy> m_proxies;
 };

@@ -1,15 +1,15 @@
 #include "assets/FileCopy.h"
 
+#include "assets/NewFile.h"
 #include "support/FileSystemError.h"
+#include "support/SystemCalls.h"
 #include "support/UniqueFd.h"
 
 #include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <memory>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,7 +27,7 @@ bool copyInKernel(int from, int to, qint64 size, int &error)
 {
     qint64 copied = 0;
     while (copied < size) {
-        const ssize_t moved = ::copy_file_range(from, nullptr, to, nullptr, size_t(size - copied), 0);
+        const ssize_t moved = SystemCalls::copyFileRange(from, nullptr, to, nullptr, size_t(size - copied));
         if (moved < 0) {
             if (errno == EINTR)
                 continue;
@@ -84,14 +84,17 @@ void FileCopy::copy(const QString &source, const QString &destination, Means mea
         throw fail(EINVAL);
 
     const QByteArray target = QFile::encodeName(destination);
-    UniqueFd to(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (to.get() < 0)
-        throw fail(errno);
+    UniqueFd to;
+    try {
+        to = NewFile::create(destination);
+    } catch (const FileSystemError &error) {
+        throw fail(error.systemError());
+    }
 
     int error = 0;
     if (means == Means::Buffer) {
         error = copyThroughBuffer(from.get(), to.get());
-    } else if (::ioctl(to.get(), FICLONE, from.get()) != 0) {
+    } else if (SystemCalls::cloneFile(to.get(), from.get()) != 0) {
         if (!notOffered(errno)) {
             error = errno;
         } else if (!copyInKernel(from.get(), to.get(), attributes.st_size, error) && notOffered(error)) {

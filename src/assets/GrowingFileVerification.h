@@ -1,13 +1,13 @@
 #pragma once
 
 #include "assets/DesktopAsset.h"
+#include "assets/ThreadedWork.h"
 
 #include <QCoroTask>
-#include <QFuture>
 #include <QString>
 
-#include <memory>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 // The verification of a file that is still being written: the same test as DesktopAssetDownloader::matches, started
 // before the first byte is written and fed as the file grows, so that a downloaded object is hashed while it
@@ -19,7 +19,7 @@ class GrowingFileVerification
 public:
     GrowingFileVerification(QString location, DesktopAsset asset, qint64 chunkSize);
     // Without finish(), the verification stops at its next read and its answer is dropped. Waits for its thread.
-    ~GrowingFileVerification();
+    ~GrowingFileVerification() = default;
 
     GrowingFileVerification(const GrowingFileVerification &) = delete;
     GrowingFileVerification &operator=(const GrowingFileVerification &) = delete;
@@ -36,12 +36,23 @@ public:
     QCoro::Task<bool> finish();
 
 private:
-    struct Progress;
-    struct Outcome;
     class Reader;
 
-    std::shared_ptr<Progress> m_progress;
-    std::shared_ptr<Outcome> m_outcome;
-    QFuture<void> m_done;
-    std::thread m_thread;
+    void verify(const std::stop_token &stop);
+
+    const QString m_location;
+    const DesktopAsset m_asset;
+    const qint64 m_chunkSize;
+
+    // What the writer has told; guarded by m_mutex.
+    mutable std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    qint64 m_size = 0;
+    bool m_writerDone = false;
+    bool m_readerWaiting = false;
+
+    // Written on the verification's thread, read once it has been joined.
+    bool m_matches = false;
+    // Last: the thread ends (stopped, if finish() was not called) before the members it uses go.
+    ThreadedWork m_work;
 };

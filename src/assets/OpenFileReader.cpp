@@ -1,6 +1,7 @@
 #include "assets/OpenFileReader.h"
 
 #include "support/FileSystemError.h"
+#include "support/SystemCalls.h"
 
 #include <QFile>
 
@@ -18,7 +19,7 @@ OpenFileReader::OpenFileReader(const QString &location)
     // O_NONBLOCK was only for opening (a named pipe would wait for a writer); reads of a file block as usual.
     ::fcntl(m_descriptor.get(), F_SETFL, ::fcntl(m_descriptor.get(), F_GETFL) & ~O_NONBLOCK);
     // Sequential access doubles the kernel's read-ahead for the cold case; a warm file is unaffected.
-    ::posix_fadvise(m_descriptor.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    SystemCalls::adviseSequentialReading(m_descriptor.get());
 }
 
 qint64 OpenFileReader::read(char *buffer, qint64 size)

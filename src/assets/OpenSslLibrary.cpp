@@ -22,8 +22,10 @@ void resolve(QLibrary &library, const QString &name, const char *function, Funct
 
 OpenSslLibrary OpenSslLibrary::load(const QString &cryptoName, const QString &sslName)
 {
-    QLibrary crypto(cryptoName, openSslVersion);
-    QLibrary ssl(sslName, openSslVersion);
+    QLibrary crypto;
+    QLibrary ssl;
+    locateSystemLibrary(crypto, cryptoName, openSslVersion);
+    locateSystemLibrary(ssl, sslName, openSslVersion);
     OpenSslLibrary library;
     decltype(&::EVP_MD_fetch) mdFetch = nullptr;
     resolve(crypto, cryptoName, "EVP_MD_fetch", mdFetch);
@@ -50,7 +52,7 @@ OpenSslLibrary OpenSslLibrary::load(const QString &cryptoName, const QString &ss
 const OpenSslLibrary &OpenSslLibrary::instance()
 {
     // Thread-safe once: digests start on the passes' threads. A load that failed is tried again at the next use.
-    // libcrypto.so.3 and libssl.so.3: the interface of OpenSSL 3 the headers describe. Never unloaded.
+    // Major version 3 of libcrypto and libssl: the interface of OpenSSL 3 the headers describe. Never unloaded.
     static const OpenSslLibrary library = load(QStringLiteral("crypto"), QStringLiteral("ssl"));
     return library;
 }

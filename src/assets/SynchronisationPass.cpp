@@ -3,12 +3,12 @@
 #include "assets/AssetAcceptance.h"
 #include "assets/FileCopy.h"
 #include "assets/GrowingFileVerification.h"
+#include "assets/NewFile.h"
 #include "support/DiskSpaceError.h"
 #include "support/FileSystemError.h"
 #include "support/FileWriteError.h"
 #include "support/NetworkError.h"
 #include "support/TaskSupport.h"
-#include "support/UniqueFd.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,9 +17,7 @@
 #include <QScopeGuard>
 #include <QUuid>
 
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -42,14 +40,6 @@ void createParentDirectories(const QString &target)
 QString temporaryLocation(const QString &target)
 {
     return target + QLatin1String(".download-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
-void createEmptyFile(const QString &location)
-{
-    const UniqueFd created(
-        ::open(QFile::encodeName(location).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!created.isValid())
-        throw FileSystemError(FileSystemError::Operation::Create, location, errno);
 }
 
 } // namespace
@@ -149,7 +139,7 @@ QCoro::Task<bool> SynchronisationPass::fillAndVerify(const DesktopAsset &asset, 
         co_return DesktopAssetDownloader::matches(temporary, asset, chunkSize);
     }
     if (asset.length == 0) {
-        createEmptyFile(temporary);
+        NewFile::create(temporary);
         co_return DesktopAssetDownloader::matches(temporary, asset, chunkSize);
     }
     // A download of more than a chunk is verified while it is written, read back right behind the download,
@@ -194,7 +184,7 @@ QCoro::Task<void> SynchronisationPass::report(QString text)
 {
     if (!*m_arguments.progress)
         co_return;
-    // A named function, not a lambda converted inside the await: GCC 12 destroys such a temporary early.
+    // Named first (GCC 12, see support/TaskSupport.h).
     std::function<void()> call = [progress = m_arguments.progress, text = std::move(text)] { (*progress)(text); };
     co_await TaskSupport::callOnThreadOf(m_arguments.caller, std::move(call), m_arguments.token);
 }

@@ -7,18 +7,7 @@ WholeFileDigest::WholeFileDigest(qsizetype bufferSize, int bufferCount) : m_size
     m_buffers.reserve(size_t(bufferCount));
     for (int i = 0; i < bufferCount; ++i)
         m_buffers.push_back(std::make_unique_for_overwrite<char[]>(size_t(bufferSize)));
-    m_thread = std::thread([this] { run(); });
-}
-
-WholeFileDigest::~WholeFileDigest()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_abandoned = true;
-    }
-    m_changed.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_thread = std::jthread([this](const std::stop_token &stop) { run(stop); });
 }
 
 char *WholeFileDigest::nextBuffer()
@@ -54,7 +43,7 @@ QByteArray WholeFileDigest::finish()
     return m_digest;
 }
 
-void WholeFileDigest::run()
+void WholeFileDigest::run(const std::stop_token &stop)
 {
     try {
         Sha256 digest;
@@ -64,9 +53,9 @@ void WholeFileDigest::run()
             qsizetype size = 0;
             {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [&] { return m_abandoned || m_complete || m_consumed < m_handed; });
-                if (m_abandoned)
-                    return;
+                m_changed.wait(lock, stop, [&] { return m_complete || m_consumed < m_handed; });
+                if (stop.stop_requested())
+                    return; // abandoned
                 if (m_consumed == m_handed)
                     break;
                 buffer = m_buffers[size_t(m_consumed % count)].get();

@@ -6,18 +6,20 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
 // The SHA-256 of a whole file, computed on a thread of its own while the caller hashes the same bytes
 // chunk by chunk. The caller fills the buffers of a small ring and hands each over; a buffer comes
-// back once the digest has consumed it, so memory stays at bufferCount buffers.
+// back once the digest has consumed it, so memory stays at bufferCount buffers. The caller waits for the digest's
+// thread (finish() or the destructor), so nothing else needs to know of it.
 class WholeFileDigest
 {
 public:
     WholeFileDigest(qsizetype bufferSize, int bufferCount);
-    // Abandons whatever is still queued and waits for the thread.
-    ~WholeFileDigest();
+    // Abandons whatever is still queued (a stop of the thread) and waits for the thread.
+    ~WholeFileDigest() = default;
     WholeFileDigest(const WholeFileDigest &) = delete;
     WholeFileDigest &operator=(const WholeFileDigest &) = delete;
 
@@ -30,17 +32,18 @@ public:
     QByteArray finish();
 
 private:
-    void run();
+    void run(const std::stop_token &stop);
 
     std::vector<std::unique_ptr<char[]>> m_buffers;
     std::vector<qsizetype> m_sizes;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable_any m_changed;
     qint64 m_handed = 0;
     qint64 m_consumed = 0;
     bool m_complete = false;
-    bool m_abandoned = false;
+    // Written on the digest's thread; read under the mutex or once the thread has been joined.
     QByteArray m_digest;
     std::exception_ptr m_failure;
-    std::thread m_thread;
+    // Last: the thread ends before the members it uses go.
+    std::jthread m_thread;
 };

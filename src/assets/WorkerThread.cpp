@@ -14,11 +14,12 @@
 
 namespace {
 
-// What became of the work on the other thread. It is written before the promise finishes and read after the
-// future has finished, which orders the two threads. The exception is not given to QPromise::setException:
-// such a future counts as cancelled before it is finished, and awaiting it in that window would block.
+// What became of the work on the other thread: written before the promise finishes, read once the future has
+// finished, both under the outcome's mutex (Qt's ordering of the two lies where ThreadSanitizer cannot see it). Not
+// given to QPromise::setException, for the reason ThreadedWork.h gives.
 struct Outcome
 {
+    std::mutex mutex;
     std::exception_ptr error;
 };
 
@@ -27,6 +28,7 @@ QCoro::Task<void> drive(std::function<QCoro::Task<void>()> body, Outcome &outcom
     try {
         co_await body();
     } catch (...) {
+        const std::lock_guard lock(outcome.mutex);
         outcome.error = std::current_exception();
     }
     loop.quit();
@@ -74,8 +76,13 @@ QCoro::Task<void> WorkerThread::run(std::function<QCoro::Task<void>()> body, std
     thread->start();
 
     co_await finished;
-    if (outcome->error)
-        std::rethrow_exception(outcome->error);
+    std::exception_ptr error;
+    {
+        const std::lock_guard lock(outcome->mutex);
+        error = outcome->error;
+    }
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void WorkerThread::stopAll()

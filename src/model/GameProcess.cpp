@@ -1,6 +1,7 @@
 #include "model/GameProcess.h"
 
 #include "model/PipeWriter.h"
+#include "support/SystemCalls.h"
 #include "support/UniqueFd.h"
 
 #include <QCoroSignal>
@@ -15,13 +16,14 @@ namespace {
 constexpr int startTimeoutMilliseconds = 30000;
 
 // A pipe whose ends close on exec and lie above the standard streams, so that duplicating the read end onto
-// standard input in the child cannot be undone by QProcess's own set-up of descriptors 0 to 2. The ends are
-// never open without close-on-exec, not even for a moment: the write end stays open while the client reads,
-// and a program started meanwhile that inherited it would keep the client from ever seeing its end of input.
+// standard input in the child cannot be undone by QProcess's own set-up of descriptors 0 to 2. The ends close
+// on exec from the start where the system can make them so (and right after elsewhere): the write end stays
+// open while the client reads, and a program started meanwhile that inherited it would keep the client from
+// ever seeing its end of input.
 bool makePipe(UniqueFd ends[2])
 {
     int raw[2];
-    if (::pipe2(raw, O_CLOEXEC) != 0)
+    if (!SystemCalls::makeCloseOnExecPipe(raw))
         return false;
     for (int i = 0; i < 2; ++i) {
         const UniqueFd low(raw[i]);

@@ -16,8 +16,7 @@
 
 namespace {
 
-// A "locale" body of "api/play"; GCC 12 cannot build such braced lists inside a coroutine ("array used as
-// initializer"), so they are made out here.
+// A "locale" body of "api/play", made outside the coroutine (GCC 12, see support/TaskSupport.h).
 QJsonObject playBody(const QString &locale, bool prepareOnly)
 {
     QJsonObject body{{"locale", locale}};

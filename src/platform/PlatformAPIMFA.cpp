@@ -58,7 +58,7 @@ std::optional<QStringList> recoveryCodes(const QJsonObject &answer)
 QCoro::Task<MFAEnrollment> PlatformAPI::setupMFA(QString password, std::stop_token token)
 {
     const std::shared_ptr<PlatformAPI> self = shared_from_this();
-    // Bodies are named locals: GCC 12 miscompiles a braced initialiser with string literals inside co_await.
+    // Bodies are named first (GCC 12, see support/TaskSupport.h).
     const QJsonObject body{{"password", password}};
     const QJsonObject answer = co_await request(QStringLiteral("api/mfa/setup"), body, token);
     std::optional<MFAEnrollment> started = enrollment(answer);

@@ -51,4 +51,9 @@ QString infoPlistPath(const QString &root)
     return root + QStringLiteral("/Contents/Info.plist");
 }
 
+QString frameworksDirectory(const QString &root)
+{
+    return root + QStringLiteral("/Contents/Frameworks");
+}
+
 } // namespace BundleLocation

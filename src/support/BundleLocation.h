@@ -18,5 +18,7 @@ QString applicationRoot();
 
 QString resourcesDirectory(const QString &root);
 QString infoPlistPath(const QString &root);
+// Contents/Frameworks: on macOS the libraries the bundle carries (Qt's, libcurl, OpenSSL).
+QString frameworksDirectory(const QString &root);
 
 } // namespace BundleLocation

@@ -10,6 +10,12 @@
 
 // Helpers for the main-thread tasks: every operation carries a std::stop_token, and every wait that can
 // last takes it, so that stopping the operation ends the wait with NetworkError(Kind::Cancelled).
+//
+// GCC 12 and temporaries in coroutines: it may destroy a lambda converted to a std::function temporary inside a
+// co_await expression before the awaited call is done with it, miscompiles a braced initialiser with string literals
+// there (a QJsonObject's), and cannot build such braced lists anywhere in a coroutine ("array used as initializer").
+// So what a co_await expression is handed is built first, as a named local (or, for the braced lists, by a plain
+// function outside the coroutine); the places that do so say "named first" and refer here.
 namespace TaskSupport {
 
 // Throws NetworkError(Kind::Cancelled) when a stop was requested.

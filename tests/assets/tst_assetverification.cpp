@@ -5,6 +5,7 @@
 #include "support/FileSystemError.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -189,7 +190,11 @@ void TestAssetVerification::linkSwappedInAfterTheCheckIsNotFollowed()
     });
     int matched = 0;
     int failed = 0;
-    for (int i = 0; i < 20000; ++i) {
+    // On past the first 20000 answers until the swapper has had its turns too: on a loaded machine it may get a
+    // processor late.
+    QElapsedTimer running;
+    running.start();
+    for (int i = 0; i < 20000 || (flips <= 1000 && running.elapsed() < 5000); ++i) {
         try {
             matched += DesktopAssetDownloader::matches(location, asset, mib);
         } catch (const FileSystemError &) {

@@ -2,7 +2,7 @@
 // Turkish uses the launcher's words. The texts are taken from its sources, so a new one cannot be forgotten:
 // Turkish sentences, known by their Turkish letters (the translation table itself writes u"…" literals and is not
 // among them).
-#include "PlatformTexts.h"
+#include "devenv/platform/PlatformTexts.h"
 
 #include <QDir>
 #include <QRegularExpression>

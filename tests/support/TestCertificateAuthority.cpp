@@ -1,6 +1,6 @@
 #include "TestCertificateAuthority.h"
 
-#include "CertificateAuthority.h"
+#include "devenv/localnet/CertificateAuthority.h"
 
 #include <QFile>
 

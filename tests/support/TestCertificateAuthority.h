@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CertificateAuthority.h"
+#include "devenv/localnet/CertificateAuthority.h"
 
 #include <QSslCertificate>
 #include <QSslKey>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LocalProxy.h"
 #include "ScriptedServer.h"
 #include "TestCertificateAuthority.h"
+#include "devenv/localnet/LocalProxy.h"
 
 #include <QNetworkProxy>
 #include <QScopeGuard>

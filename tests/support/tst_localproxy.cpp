@@ -1,5 +1,5 @@
-#include "LocalProxy.h"
-#include "Loopback.h"
+#include "devenv/localnet/LocalProxy.h"
+#include "devenv/localnet/Loopback.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // An add interrupted while it stores objects (Ctrl-C, kill, or a kill that cannot be caught) leaves the site as
 // it was: the old manifest byte for byte and every object it names, so a content host keeps serving the old
-// release; the next add completes.
+// release; the next add completes. A check interrupted while it reads objects ends as an interrupted run too.
 #include "PublishRun.h"
 
 #include <QElapsedTimer>
@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sched.h>
 
 using namespace PublishRun;
 
@@ -76,6 +77,73 @@ private slots:
         QVERIFY(read(site + QStringLiteral("/manifests/en.json")) != oldManifest);
         QVERIFY(read(site + QStringLiteral("/manifests/en.json")).contains("art7.mul"));
         QCOMPARE(run({QStringLiteral("check"), site}).exitCode, 0);
+    }
+
+    void checkStops_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+
+    // The signal reaches the check while its threads are inside objects: each of them sees the stop in the middle
+    // of a digest, and the run still ends with its word and status, not a crash.
+    void checkStops()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir work;
+        const QString site = work.filePath(QStringLiteral("site"));
+        QVERIFY(QDir().mkpath(site + QStringLiteral("/objects")));
+        // Sparse objects (their names need not match, the check reads them whole anyway), read on one processor:
+        // the check is still reading them for a good while after it has begun.
+        for (int i = 0; i < 8; ++i) {
+            QFile object(site + QStringLiteral("/objects/") + QString(63, u'a') + QString::number(i));
+            QVERIFY(object.open(QIODevice::WriteOnly));
+            QVERIFY(object.resize(128 * 1048576));
+        }
+        QProcess process;
+        process.setChildProcessModifier([] {
+            cpu_set_t allowed;
+            if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+                return;
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+                if (CPU_ISSET(cpu, &allowed)) {
+                    cpu_set_t one;
+                    CPU_ZERO(&one);
+                    CPU_SET(cpu, &one);
+                    ::sched_setaffinity(0, sizeof one, &one);
+                    return;
+                }
+            }
+        });
+        process.start(QStringLiteral(MORVANE_PUBLISH), {QStringLiteral("check"), site});
+        QVERIFY(process.waitForStarted());
+        // Interrupted once it has read a good part of an object.
+        QElapsedTimer waited;
+        waited.start();
+        while (bytesRead(process.processId()) < 16 * 1048576 && process.state() == QProcess::Running &&
+               waited.elapsed() < 60000)
+            QThread::msleep(2);
+        QCOMPARE(process.state(), QProcess::Running);
+        ::kill(pid_t(process.processId()), signal);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 130);
+        QVERIFY2(process.readAllStandardError().contains("interrupted"), "no word of the interruption");
+    }
+
+private:
+    // What the process has read so far, from the kernel's count of its reads.
+    static qint64 bytesRead(qint64 pid)
+    {
+        QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+        if (!io.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : io.readAll().split('\n')) {
+            if (line.startsWith("rchar:"))
+                return line.mid(6).trimmed().toLongLong();
+        }
+        return 0;
     }
 };
 

@@ -1,11 +1,11 @@
 // A published site served as a shard serves it: two languages published with morvane-publish, the objects
 // served by nginx over TLS with the shipped content host rules, the manifests by the development platform, and
 // the built launcher's desktop probe run against both, once per language.
-#include "CertificateAuthority.h"
 #include "DevPlatformNetwork.h"
 #include "DevPlatformProcess.h"
-#include "NginxHost.h"
 #include "PublishRun.h"
+#include "devenv/localnet/CertificateAuthority.h"
+#include "devenv/localnet/NginxHost.h"
 
 #include <QDirIterator>
 #include <QJsonDocument>

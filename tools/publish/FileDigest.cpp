@@ -3,6 +3,7 @@
 #include "assets/AssetAcceptance.h"
 #include "assets/Sha256.h"
 #include "publish/PublishError.h"
+#include "publish/RunStop.h"
 
 #include <cerrno>
 #include <memory>
@@ -10,7 +11,7 @@
 #include <unistd.h>
 
 FileDigest FileDigest::compute(int descriptor, const QString &location, bool withChunks, const Sink &sink,
-                               const std::atomic<bool> &stop)
+                               const RunStop &stop)
 {
     constexpr qsizetype chunkSize = AssetAcceptance::chunkSize;
     const std::unique_ptr<char[]> buffer(new char[chunkSize]);
@@ -18,7 +19,7 @@ FileDigest FileDigest::compute(int descriptor, const QString &location, bool wit
     FileDigest digest;
     bool atEnd = false;
     while (!atEnd) {
-        if (stop.load(std::memory_order_relaxed))
+        if (stop.requested())
             throw PublishError(QStringLiteral("interrupted"));
         // A chunk is filled completely before it is hashed: the chunk digests follow fixed 1 MiB boundaries
         // whatever sizes the reads return.

@@ -3,8 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
+
+class RunStop;
 
 // The digests of one file from a single pass over its bytes: the digest of every 1 MiB chunk (for a required
 // file) and of the whole file, each chunk read once and handed on to a sink (the object being written) after
@@ -16,9 +17,9 @@ public:
     using Sink = std::function<void(const char *data, qsizetype size, qint64 offset)>;
 
     // Reads the open descriptor from its current position to its end. Throws PublishError naming location
-    // when a read fails, and when stop becomes true ("interrupted").
+    // when a read fails, and when a stop is requested ("interrupted").
     static FileDigest compute(int descriptor, const QString &location, bool withChunks, const Sink &sink,
-                              const std::atomic<bool> &stop);
+                              const RunStop &stop);
 
     qint64 length = 0;
     // Empty unless chunks were asked for.

@@ -1,6 +1,7 @@
 #include "publish/IncomingObject.h"
 
 #include "publish/PublishError.h"
+#include "support/SystemCalls.h"
 
 #include <QFile>
 
@@ -17,7 +18,7 @@
 IncomingObject::IncomingObject(const QString &objectsDirectory)
 {
     QByteArray name = QFile::encodeName(objectsDirectory + u'/' + namePrefix) + "XXXXXX";
-    m_file.reset(::mkostemp(name.data(), O_CLOEXEC));
+    m_file.reset(SystemCalls::makeTemporaryFile(name.data()));
     if (!m_file.isValid())
         throw PublishError(objectsDirectory +
                            QStringLiteral(": cannot create an object (%1)").arg(PublishError::systemText(errno)));
@@ -66,11 +67,11 @@ bool IncomingObject::append(int source, qint64 offset, const char *data, qsizety
 
 bool IncomingObject::copy(int source, qint64 offset, qsizetype size)
 {
-    loff_t from = offset;
-    loff_t to = m_size;
+    off_t from = off_t(offset);
+    off_t to = off_t(m_size);
     qsizetype left = size;
     while (left > 0) {
-        const ssize_t copied = ::copy_file_range(source, &from, m_file.get(), &to, size_t(left), 0);
+        const ssize_t copied = SystemCalls::copyFileRange(source, &from, m_file.get(), &to, size_t(left));
         if (copied < 0 && errno == EINTR)
             continue;
         if (copied < 0 && left == size && m_size == 0 &&
@@ -109,7 +110,7 @@ void IncomingObject::refuse(int error) const
 
 void IncomingObject::place(const QString &target, bool flush)
 {
-    if (flush && ::fdatasync(m_file.get()) != 0)
+    if (flush && SystemCalls::flushData(m_file.get()) != 0)
         refuse(errno);
     if (const int error = m_file.close(); error != 0)
         throw PublishError(m_location +

@@ -4,6 +4,7 @@
 #include "publish/IncomingObject.h"
 #include "publish/PublishError.h"
 #include "publish/ReplacingFile.h"
+#include "publish/RunStop.h"
 #include "support/UniqueFd.h"
 
 #include <QDir>
@@ -24,7 +25,7 @@ void ObjectStore::create() const
 }
 
 ObjectStore::Placement ObjectStore::place(IncomingObject &incoming, const QString &digest, qint64 length, bool flush,
-                                          const std::atomic<bool> &stop) const
+                                          const RunStop &stop) const
 {
     const QString target = location(digest);
     struct stat status = {};
@@ -37,7 +38,7 @@ ObjectStore::Placement ObjectStore::place(IncomingObject &incoming, const QStrin
     return present ? Placement::Repaired : Placement::Added;
 }
 
-bool ObjectStore::holds(const QString &location, const QString &digest, qint64 length, const std::atomic<bool> &stop)
+bool ObjectStore::holds(const QString &location, const QString &digest, qint64 length, const RunStop &stop)
 {
     const QByteArray name = QFile::encodeName(location);
     struct stat status = {};
@@ -51,7 +52,7 @@ bool ObjectStore::holds(const QString &location, const QString &digest, qint64 l
             file.get(), location, false, [](const char *, qsizetype, qint64) {}, stop);
         return bytes.length == length && bytes.sha256 == digest;
     } catch (const PublishError &) {
-        if (stop.load())
+        if (stop.requested())
             throw;
         return false; // an object that cannot be read is no object
     }

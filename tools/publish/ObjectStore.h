@@ -2,9 +2,8 @@
 
 #include <QString>
 
-#include <atomic>
-
 class IncomingObject;
+class RunStop;
 
 // The objects folder of a site: every object stored under the SHA-256 digest text of its bytes, so a file that
 // is the same in two languages or two releases is stored once and an address never changes its bytes.
@@ -29,11 +28,11 @@ public:
     // its bytes are on disk) unless a correct object is already there (checked by its bytes), in which case it is
     // discarded.
     Placement place(IncomingObject &incoming, const QString &digest, qint64 length, bool flush,
-                    const std::atomic<bool> &stop) const;
+                    const RunStop &stop) const;
 
     // Whether location is a regular file (a link is not followed) of length bytes whose digest is digest.
-    // Throws PublishError only when stop became true.
-    static bool holds(const QString &location, const QString &digest, qint64 length, const std::atomic<bool> &stop);
+    // Throws PublishError only when a stop was requested.
+    static bool holds(const QString &location, const QString &digest, qint64 length, const RunStop &stop);
 
     // Writes the folder's entries to disk: with every object placed with flush, a manifest written after it never
     // names an object a power cut could lose. Throws PublishError.

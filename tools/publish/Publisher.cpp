@@ -13,6 +13,7 @@
 #include "publish/PublishError.h"
 #include "publish/SiteLock.h"
 #include "publish/TerminalProgress.h"
+#include "publish/WorkerPool.h"
 #include "support/LauncherError.h"
 #include "support/StrictJson.h"
 #include "support/UniqueFd.h"
@@ -25,11 +26,8 @@
 #include <QThread>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <numeric>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -115,15 +113,15 @@ QHash<QString, Published> currentManifest(const QString &siteDirectory, const QS
     return published;
 }
 
-// The files of one run, hashed and stored by a few threads at once, each file in one pass.
+// The files of one run, hashed and stored by a few threads at once (WorkerPool), each file in one pass.
 class StoreRun
 {
 public:
     StoreRun(const DataFolder &folder, const QList<DataFile> &files, const QList<DesktopAsset> &outline,
              const ObjectStore &store, bool flushObjects, const QString &contentHost,
-             QHash<QString, Published> published, TerminalProgress *progress)
+             QHash<QString, Published> published, TerminalProgress *progress, const std::atomic<bool> &interrupted)
         : m_folder(folder), m_files(files), m_assets(outline), m_store(store), m_flushObjects(flushObjects),
-          m_contentHost(contentHost), m_published(std::move(published)), m_progress(progress)
+          m_contentHost(contentHost), m_published(std::move(published)), m_progress(progress), m_stop(interrupted)
     {
         // The workers fill in their entries through operator[], which detaches a shared list: detached here, before
         // any worker starts, two workers never copy the list at once (that race corrupted the heap now and then).
@@ -135,27 +133,10 @@ public:
                          [&](qsizetype a, qsizetype b) { return files.at(a).size > files.at(b).size; });
     }
 
-    void run(int threads, const std::atomic<bool> &stop, Publisher::Summary &summary)
+    void run(int threads, Publisher::Summary &summary)
     {
-        std::vector<std::thread> workers;
-        workers.reserve(size_t(threads));
-        for (int i = 0; i < threads; ++i)
-            workers.emplace_back([this] { work(); });
-        {
-            // The caller's stop is looked at here, so the workers need to watch one flag only.
-            std::unique_lock lock(m_mutex);
-            while (m_running > 0 || m_started < threads) {
-                if (stop.load())
-                    m_halt = true;
-                m_finished.wait_for(lock, std::chrono::milliseconds(50));
-            }
-        }
-        for (std::thread &worker : workers)
-            worker.join();
-        if (stop.load())
-            throw PublishError(QStringLiteral("interrupted"));
-        if (!m_failure.isEmpty())
-            throw PublishError(m_failure);
+        WorkerPool::forEach(qsizetype(m_order.size()), threads, m_stop,
+                            [this](qsizetype next) { store(m_order.at(size_t(next))); });
         summary.added = m_added;
         summary.alreadyPresent = m_alreadyPresent;
         summary.repaired = m_repaired;
@@ -164,31 +145,6 @@ public:
     const QList<DesktopAsset> &assets() const { return m_assets; }
 
 private:
-    void work()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            ++m_started;
-            ++m_running;
-        }
-        while (!m_halt.load()) {
-            const size_t next = m_next.fetch_add(1);
-            if (next >= m_order.size())
-                break;
-            try {
-                store(m_order.at(next));
-            } catch (const PublishError &error) {
-                const std::lock_guard lock(m_mutex);
-                if (m_failure.isEmpty() && !m_halt.load())
-                    m_failure = error.message();
-                m_halt = true;
-            }
-        }
-        const std::lock_guard lock(m_mutex);
-        --m_running;
-        m_finished.notify_all();
-    }
-
     void store(qsizetype index)
     {
         const DataFile &file = m_files.at(index);
@@ -221,11 +177,11 @@ private:
             QFileInfo::exists(m_store.location(published->sha256))) {
             const FileDigest digest = FileDigest::compute(
                 source.get(), file.location, asset.required, [&](const char *, qsizetype size, qint64) { shown(size); },
-                m_halt);
+                m_stop);
             if (digest.length != file.size)
                 throw changed(file);
             if (digest.sha256 == published->sha256 &&
-                ObjectStore::holds(m_store.location(digest.sha256), digest.sha256, digest.length, m_halt)) {
+                ObjectStore::holds(m_store.location(digest.sha256), digest.sha256, digest.length, m_stop)) {
                 finish(digest, ObjectStore::Placement::AlreadyPresent);
                 return;
             }
@@ -243,10 +199,10 @@ private:
                 if (!counted)
                     shown(size);
             },
-            m_halt);
+            m_stop);
         if (digest.length != file.size)
             throw changed(file);
-        finish(digest, m_store.place(incoming, digest.sha256, digest.length, m_flushObjects, m_halt));
+        finish(digest, m_store.place(incoming, digest.sha256, digest.length, m_flushObjects, m_stop));
     }
 
     void count(ObjectStore::Placement placement, const QString &digest)
@@ -276,13 +232,9 @@ private:
     const QHash<QString, Published> m_published;
     TerminalProgress *m_progress;
     std::vector<qsizetype> m_order;
-    std::atomic<size_t> m_next = 0;
-    std::atomic<bool> m_halt = false;
+    RunStop m_stop;
+    // The counts, from every worker.
     std::mutex m_mutex;
-    std::condition_variable m_finished;
-    int m_started = 0;
-    int m_running = 0;
-    QString m_failure;
     qint64 m_added = 0;
     qint64 m_alreadyPresent = 0;
     QStringList m_repaired;
@@ -313,9 +265,8 @@ Publisher::Summary Publisher::add(const Options &options, TerminalProgress *prog
     if (progress)
         progress->start(summary.files, summary.bytes);
     StoreRun run(folder, files, planned.fs, store, options.syncObjects, options.contentHost,
-                 currentManifest(options.siteDirectory, options.locale), progress);
-    const int threads = options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount());
-    run.run(int(std::clamp<qsizetype>(files.size(), 1, threads)), stop, summary);
+                 currentManifest(options.siteDirectory, options.locale), progress, stop);
+    run.run(options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount()), summary);
     if (progress)
         progress->finish();
 

@@ -1,6 +1,7 @@
 #include "publish/ReplacingFile.h"
 
 #include "publish/PublishError.h"
+#include "support/SystemCalls.h"
 #include "support/UniqueFd.h"
 
 #include <QFile>
@@ -23,7 +24,7 @@ public:
         : m_name(QFile::encodeName(QFileInfo(target).path() + QStringLiteral("/.") + QFileInfo(target).fileName() +
                                    QStringLiteral(".incoming-")) +
                  "XXXXXX"),
-          m_file(::mkostemp(m_name.data(), O_CLOEXEC))
+          m_file(SystemCalls::makeTemporaryFile(m_name.data()))
     {
     }
     ~Temporary()

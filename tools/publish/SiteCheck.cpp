@@ -6,7 +6,9 @@
 #include "publish/ObjectStore.h"
 #include "publish/PublishError.h"
 #include "publish/ReplacingFile.h"
+#include "publish/RunStop.h"
 #include "publish/TerminalProgress.h"
+#include "publish/WorkerPool.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,11 +21,8 @@
 #include <QThread>
 #include <QUrl>
 
-#include <algorithm>
 #include <cerrno>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,32 +69,21 @@ QList<StoredObject> listObjects(const ObjectStore &store, SiteCheck::Report &rep
 
 // Every object's bytes against its name, a few objects at once.
 void checkObjects(const ObjectStore &store, const QList<StoredObject> &objects, TerminalProgress *progress,
-                  const std::atomic<bool> &stop, SiteCheck::Report &report)
+                  const std::atomic<bool> &interrupted, SiteCheck::Report &report)
 {
-    std::atomic<qsizetype> next = 0;
     std::mutex mutex;
     QStringList wrong;
-    const auto work = [&] {
-        for (qsizetype i = next++; i < objects.size() && !stop.load(); i = next++) {
-            const StoredObject &object = objects.at(i);
-            const bool right = ObjectStore::holds(store.location(object.name), object.name, object.size, stop);
-            if (progress)
-                progress->advance(object.size, true);
-            if (!right) {
-                const std::lock_guard lock(mutex);
-                wrong.append(object.name);
-            }
+    RunStop stop(interrupted);
+    WorkerPool::forEach(objects.size(), QThread::idealThreadCount(), stop, [&](qsizetype index) {
+        const StoredObject &object = objects.at(index);
+        const bool right = ObjectStore::holds(store.location(object.name), object.name, object.size, stop);
+        if (progress)
+            progress->advance(object.size, true);
+        if (!right) {
+            const std::lock_guard lock(mutex);
+            wrong.append(object.name);
         }
-    };
-    std::vector<std::thread> workers;
-    const int threads = std::max(1, std::min(QThread::idealThreadCount(), int(objects.size())));
-    workers.reserve(size_t(threads));
-    for (int i = 0; i < threads; ++i)
-        workers.emplace_back(work);
-    for (std::thread &worker : workers)
-        worker.join();
-    if (stop.load())
-        throw PublishError(QStringLiteral("interrupted"));
+    });
     wrong.sort();
     for (const QString &name : std::as_const(wrong))
         report.problems.append(QStringLiteral("objects/%1: its bytes do not match its name").arg(name));

@@ -1,6 +1,7 @@
 #include "publish/SiteLock.h"
 
 #include "publish/PublishError.h"
+#include "support/FileCloseWatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,15 +10,13 @@
 #include <csignal>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace {
 
 // Ctrl-C and SIGTERM held back for as long as it lives, so that one arriving between the look at the stop flag
-// and the wait cannot be missed: ppoll lets them in, atomically, only while it waits.
+// and the wait cannot be missed: the wait lets them in, atomically, only while it waits.
 class HeldStopSignals
 {
 public:
@@ -33,7 +32,7 @@ public:
     HeldStopSignals(const HeldStopSignals &) = delete;
     HeldStopSignals &operator=(const HeldStopSignals &) = delete;
 
-    const sigset_t *previous() const { return &m_previous; }
+    const sigset_t &previous() const { return m_previous; }
 
 private:
     sigset_t m_previous = {};
@@ -83,10 +82,9 @@ SiteLock::SiteLock(const QString &siteDirectory, Mode mode, const std::atomic<bo
             refuse(watched);
         if (waiting)
             waiting(holder(m_file.get()));
-        // The holder's end closes its descriptor of the file, which inotify reports; the lock is then tried again.
-        const UniqueFd closes(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
-        if (!closes.isValid() || ::inotify_add_watch(closes.get(), QFile::encodeName(watched).constData(),
-                                                     IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0)
+        // The holder's end closes its descriptor of the file; the lock is then tried again.
+        FileCloseWatch closes(QFile::encodeName(watched));
+        if (!closes.isValid())
             refuse(watched);
         const HeldStopSignals held;
         while (::flock(m_file.get(), operation | LOCK_NB) != 0) {
@@ -94,12 +92,8 @@ SiteLock::SiteLock(const QString &siteDirectory, Mode mode, const std::atomic<bo
                 refuse(watched);
             if (stop.load())
                 throw PublishError(QStringLiteral("interrupted"));
-            pollfd ready = {closes.get(), POLLIN, 0};
-            if (::ppoll(&ready, 1, nullptr, held.previous()) < 0 && errno != EINTR)
+            if (!closes.wait(held.previous()))
                 refuse(watched);
-            char events[4096];
-            while (::read(closes.get(), events, sizeof events) > 0) {
-            }
         }
     }
     if (m_exclusive) {
