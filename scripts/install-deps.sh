@@ -9,7 +9,8 @@ packages=(
     libssl-dev openssl libqrencode-dev libcpp-httplib-dev libcurl4-openssl-dev
     clang libclang-rt-14-dev clang-format clang-tidy
     curl nginx-light oathtool zbar-tools desktop-file-utils
-    fonts-dejavu-core fonts-inter xvfb xauth libxcb1-dev dbus-daemon valgrind
+    fonts-dejavu-core fonts-inter xvfb xauth libxcb1-dev dbus-daemon dbus-bin valgrind
+    at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pyatspi
 )
 
 missing=()

@@ -12,6 +12,7 @@
 #include "probes/PreviewCapture.h"
 #include "support/BundleLocation.h"
 #include "support/NetworkDefaults.h"
+#include "ui/LauncherAccessibility.h"
 #include "ui/MorvaneLauncher.h"
 
 #include <morvane/BuildSettings.h>
@@ -114,6 +115,8 @@ int runWindowed(int argc, char **argv, const QStringList &arguments)
     QApplication app(argc, argv);
     if (fontConfig.joinable())
         fontConfig.join();
+    // Before any widget exists: Qt keeps the first interface it makes for a widget.
+    LauncherAccessibility::install();
     // A player's window is the user's only one: a second start hands over to the first. Probes and test harnesses
     // run beside it.
     std::optional<SingleInstance> instance;

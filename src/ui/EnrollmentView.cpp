@@ -68,6 +68,9 @@ void EnrollmentView::redraw()
         m_qrCode->setAccessibleName(t(UiTexts::qrCodeImage));
     LauncherControls::setText(m_keyCaption, t(UiTexts::setupKey));
     m_secret->setKey(enrollment->secret);
+    // The key's caption is a separate label; a screen reader names the key's own text by it.
+    if (m_secret->accessibleName() != t(UiTexts::setupKey))
+        m_secret->setAccessibleName(t(UiTexts::setupKey));
     m_code->redraw(t);
     m_enable->setText(t(UiTexts::enableMfa));
     m_enable->setEnabled(m_model.canEnableMFA());

@@ -12,6 +12,8 @@ public:
     FooterLink(const QString &label, const QUrl &address, const QString &toolTip, const QString &id,
                QWidget *parent = nullptr);
 
+    const QUrl &address() const { return m_address; }
+
     QSize sizeHint() const override;
 
 protected:

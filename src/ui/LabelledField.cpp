@@ -50,8 +50,12 @@ LabelledField::LabelledField(const QString &label, TextBinding text, bool secure
     m_field->setStyleSheet(fieldSheet);
     m_field->setValidator(new SingleLineValidator(m_field));
     m_field->installEventFilter(this);
-    // Only the player's typing writes the member; a redraw's own update must not echo back.
-    connect(m_field, &QLineEdit::textEdited, this, [this](const QString &value) { m_text.write(value); });
+    // The player's typing and assistive technology's setting of the text write the member; a redraw's own update,
+    // which puts the member's value in the field, must not echo back.
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString &value) {
+        if (value != m_text.read())
+            m_text.write(value);
+    });
 }
 
 void LabelledField::redraw(const Translate &t)

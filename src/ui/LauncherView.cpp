@@ -7,6 +7,7 @@
 #include "ui/BusyIndicator.h"
 #include "ui/DownloadIndicator.h"
 #include "ui/FocusChain.h"
+#include "ui/LauncherAccessibility.h"
 #include "ui/LauncherCard.h"
 #include "ui/LauncherColors.h"
 #include "ui/LauncherControls.h"
@@ -39,6 +40,7 @@ QImage readLogo(const QString &bundleRoot)
 QFrame *divider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("launcher-divider"));
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
     QPalette palette = line->palette();
@@ -208,6 +210,8 @@ void LauncherView::redrawStatus()
     const bool downloading = m_download->redraw(m_model, m_status);
     m_activity->setVisible(m_model.busy() && !downloading);
     m_status->setFullText(m_model.statusLine());
+    LauncherAccessibility::setStatus(window(), m_model.statusLine());
+    LauncherAccessibility::setBusy(window(), m_model.busy());
     LauncherControls::setColour(m_status, m_model.failed() ? LauncherColors::failure : LauncherColors::secondaryLabel);
 }
 

@@ -3,6 +3,7 @@
 #include "ui/LauncherColors.h"
 #include "ui/LauncherTypography.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -49,7 +50,16 @@ void SegmentedControl::setLabels(const QStringList &labels)
         adjusted.append(QString());
     if (adjusted == m_labels)
         return;
-    m_labels = adjusted;
+    const QStringList before = std::exchange(m_labels, adjusted);
+    if (QAccessible::isActive()) {
+        for (int index = 0; index < count(); ++index) {
+            if (before.at(index) == m_labels.at(index))
+                continue;
+            QAccessibleEvent renamed(this, QAccessible::NameChanged);
+            renamed.setChild(index);
+            QAccessible::updateAccessibility(&renamed);
+        }
+    }
     updateGeometry();
     update();
 }
@@ -58,7 +68,7 @@ void SegmentedControl::setSelectedIndex(int index)
 {
     if (index == m_selected || index < 0 || index >= count())
         return;
-    m_selected = index;
+    announceSelection(std::exchange(m_selected, index));
     update();
 }
 
@@ -186,7 +196,38 @@ void SegmentedControl::choose(int index)
 {
     if (index < 0 || index >= count() || index == m_selected)
         return;
-    m_selected = index;
+    announceSelection(std::exchange(m_selected, index));
     update();
     emit selectionChanged(index);
+}
+
+void SegmentedControl::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    announceFocus();
+}
+
+void SegmentedControl::announceSelection(int previous)
+{
+    if (!QAccessible::isActive())
+        return;
+    // Qt's bridge turns these, not a change of the selected state, into the segments' selected-state events.
+    QAccessibleEvent removed(this, QAccessible::SelectionRemove);
+    removed.setChild(previous);
+    QAccessible::updateAccessibility(&removed);
+    QAccessibleEvent added(this, QAccessible::SelectionAdd);
+    added.setChild(m_selected);
+    QAccessible::updateAccessibility(&added);
+    if (hasFocus())
+        announceFocus();
+}
+
+void SegmentedControl::announceFocus()
+{
+    // The keyboard is on the selected segment: a screen reader names it rather than the whole row.
+    if (!QAccessible::isActive() || m_selected < 0 || m_selected >= count())
+        return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(m_selected);
+    QAccessible::updateAccessibility(&focus);
 }

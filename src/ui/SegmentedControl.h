@@ -26,6 +26,10 @@ public:
 
     QRect segmentRect(int index) const;
 
+    // Chooses a segment as the player does (a click, an arrow key, or assistive technology's press): a segment
+    // other than the selected one is selected and signalled.
+    void choose(int index);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -39,10 +43,13 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     int segmentAt(const QPoint &position) const;
-    void choose(int index);
+    // Tells assistive technology that the selection moved from previous to the selected segment.
+    void announceSelection(int previous);
+    void announceFocus();
 
     QStringList m_tags;
     QStringList m_labels;

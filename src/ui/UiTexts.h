@@ -44,7 +44,9 @@ inline const QString copyCodes = QStringLiteral("Kodları kopyala");
 inline const QString codesCopied = QStringLiteral("Kopyalandı");
 inline const QString codesKept = QStringLiteral("Kodları sakladım");
 inline const QString scanQrCode = QStringLiteral("Doğrulayıcı uygulamanızla QR kodunu tarayın.");
-inline const QString qrCodeImage = QStringLiteral("MFA kurulum QR kodu");
+// The QR code's accessible name: what a listener who cannot see it is to do with it.
+inline const QString qrCodeImage =
+    QStringLiteral("MFA kurulum QR kodu: doğrulayıcı uygulamanızla tarayın veya yanındaki kurulum anahtarını yazın.");
 inline const QString setupKey = QStringLiteral("Kurulum anahtarı");
 inline const QString appCode = QStringLiteral("Uygulamadaki 6 haneli kod");
 inline const QString enableMfa = QStringLiteral("MFA aç");
