@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config ccache
-    qt6-base-dev libfontconfig-dev libpng-dev qcoro-qt6-dev qt6-image-formats-plugins libgl-dev
+    qt6-base-dev qt6-base-private-dev libfontconfig-dev libpng-dev qcoro-qt6-dev qt6-image-formats-plugins libgl-dev
     libssl-dev openssl libqrencode-dev libcpp-httplib-dev libcurl4-openssl-dev
     clang libclang-rt-14-dev clang-format clang-tidy
     curl nginx-light oathtool zbar-tools desktop-file-utils

@@ -1,6 +1,7 @@
 #include "ui/LauncherAccessibility.h"
 
 #include "ui/FooterLink.h"
+#include "ui/MaskedPasswordEvents.h"
 #include "ui/SegmentAccessible.h"
 #include "ui/SegmentedControl.h"
 
@@ -90,6 +91,7 @@ void install()
 {
     static const bool installed = [] {
         QAccessible::installFactory(interfaceFor);
+        MaskedPasswordEvents::install();
         return true;
     }();
     Q_UNUSED(installed);

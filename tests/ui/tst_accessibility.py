@@ -31,6 +31,7 @@ from gi.repository import Atspi, GLib  # noqa: E402
 warnings.simplefilter("ignore", DeprecationWarning)
 
 DEMO_PASSWORD = "a-long-test-password-1"
+WRONG_PASSWORD = "not-the-password-1"
 # What a signed-out window offers, and the names the screen reader hears for them.
 LANGUAGES = ["English", "Türkçe", "Русский"]
 LANGUAGE_CODES = {"English": "en", "Türkçe": "tr", "Русский": "ru"}
@@ -405,8 +406,9 @@ def run(language, launcher, platform, ca_dir, locales, work):
         # A failed sign-in: each new status reaches the bus as the window's new description, the text the status bar
         # shows.
         described = Events("object:property-change:accessible-description")
+        typed = Events("object:text-changed")
         window.type("Kullanıcı adı veya e-posta", "demo")
-        window.type("Web hesabı parolası", "not-the-password-1", Atspi.Role.PASSWORD_TEXT)
+        window.type("Web hesabı parolası", WRONG_PASSWORD, Atspi.Role.PASSWORD_TEXT)
         status = window.find(Atspi.Role.STATUS_BAR, window.frame.get_description())
         described.clear()
         before = window.frame.get_description()
@@ -424,6 +426,11 @@ def run(language, launcher, platform, ca_dir, locales, work):
               f"no description change of the window for the working text and the failure: {len(sources)} events")
         check(status.get_name() == failure, f"the status bar says {status.get_name()!r}")
         check(before != failure, "the status did not change")
+        # A password reaches a screen reader only as the field shows it: typed, and emptied after the attempt.
+        secret = [str(event.any_data) for event in typed.received if event.source.get_role() == Atspi.Role.PASSWORD_TEXT]
+        check(len(secret) >= 2, f"the password field told {len(secret)} text changes")
+        clear = [text for text in secret if set(text) & set(WRONG_PASSWORD)]
+        check(not clear, f"the password field's text changes carry its characters: {clear}")
 
         # Signed in: the account screen, its tab selector and a language selector that cannot be used now.
         window.type("Kullanıcı adı veya e-posta", "demo")
