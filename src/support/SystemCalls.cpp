@@ -1,5 +1,7 @@
 #include "support/SystemCalls.h"
 
+#include "support/UniqueFd.h"
+
 #include <morvane/SystemFeatures.h>
 
 #include <cerrno>
@@ -22,17 +24,13 @@ bool makeCloseOnExecPipe(int ends[2])
     int made[2];
     if (::pipe(made) != 0)
         return false;
-    for (const int end : made) {
-        if (::fcntl(end, F_SETFD, FD_CLOEXEC) != 0) {
-            const int error = errno;
-            ::close(made[0]);
-            ::close(made[1]);
-            errno = error;
-            return false;
-        }
-    }
-    ends[0] = made[0];
-    ends[1] = made[1];
+    // Both ends are closed on a failure, errno kept.
+    UniqueFd readEnd(made[0]);
+    UniqueFd writeEnd(made[1]);
+    if (::fcntl(readEnd.get(), F_SETFD, FD_CLOEXEC) != 0 || ::fcntl(writeEnd.get(), F_SETFD, FD_CLOEXEC) != 0)
+        return false;
+    ends[0] = readEnd.release();
+    ends[1] = writeEnd.release();
     return true;
 #endif
 }
