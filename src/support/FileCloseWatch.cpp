@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <unistd.h>
 
-#if MORVANE_USE_INOTIFY && MORVANE_USE_PPOLL
+// Closes are watched where both inotify and ppoll are offered.
+#define MORVANE_WATCH_CLOSES (MORVANE_USE_INOTIFY && MORVANE_USE_PPOLL)
+
+#if MORVANE_WATCH_CLOSES
 #include <poll.h>
 #include <sys/inotify.h>
 #else
@@ -14,7 +17,7 @@
 
 namespace {
 
-#if !(MORVANE_USE_INOTIFY && MORVANE_USE_PPOLL)
+#if !MORVANE_WATCH_CLOSES
 // Without a report of the holder's end, how long a waiter sleeps between tries: short beside a run that holds a
 // site for seconds at least, long enough to cost nothing while it waits.
 constexpr long retryNanoseconds = 50'000'000;
@@ -24,7 +27,7 @@ constexpr long retryNanoseconds = 50'000'000;
 
 FileCloseWatch::FileCloseWatch([[maybe_unused]] const QByteArray &path)
 {
-#if MORVANE_USE_INOTIFY && MORVANE_USE_PPOLL
+#if MORVANE_WATCH_CLOSES
     m_closes.reset(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
     m_valid = m_closes.isValid() &&
               ::inotify_add_watch(m_closes.get(), path.constData(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) >= 0;
@@ -35,7 +38,7 @@ FileCloseWatch::FileCloseWatch([[maybe_unused]] const QByteArray &path)
 
 bool FileCloseWatch::wait(const sigset_t &unblocked)
 {
-#if MORVANE_USE_INOTIFY && MORVANE_USE_PPOLL
+#if MORVANE_WATCH_CLOSES
     pollfd ready = {m_closes.get(), POLLIN, 0};
     if (::ppoll(&ready, 1, nullptr, &unblocked) < 0 && errno != EINTR)
         return false;
