@@ -200,7 +200,7 @@ void LauncherView::redrawLanguage()
 {
     const QString languageLabel = t(UiTexts::displayLanguage);
     LauncherControls::setText(m_languageCaption, languageLabel);
-    m_languageSelector->setAccessibleName(languageLabel);
+    LauncherControls::setAccessibleName(m_languageSelector, languageLabel);
     m_languageSelector->setSelectedIndex(m_languageSelector->indexOfTag(m_model.locale()));
     m_languageSelector->setEnabled(!m_model.busy() && !m_model.account());
 }
