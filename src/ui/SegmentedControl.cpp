@@ -104,7 +104,7 @@ void SegmentedControl::paintEvent(QPaintEvent *)
     const bool enabled = isEnabled();
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.1f), 1));
-    painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.06f));
+    painter.setBrush(LauncherColors::segmentTrack);
     painter.drawRoundedRect(track, trackRadius, trackRadius);
 
     for (int index = 0; index < count(); ++index) {
