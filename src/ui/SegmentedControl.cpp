@@ -194,11 +194,10 @@ int SegmentedControl::segmentAt(const QPoint &position) const
 
 void SegmentedControl::choose(int index)
 {
-    if (index < 0 || index >= count() || index == m_selected)
-        return;
-    announceSelection(std::exchange(m_selected, index));
-    update();
-    emit selectionChanged(index);
+    const int before = m_selected;
+    setSelectedIndex(index);
+    if (m_selected != before)
+        emit selectionChanged(index);
 }
 
 void SegmentedControl::focusInEvent(QFocusEvent *event)
