@@ -8,6 +8,7 @@
 // of the focus chain's walk and of the fields' redraw per keystroke).
 #include "model/LauncherModel.h"
 #include "model/MemoryPreferences.h"
+#include "support/BundleLocation.h"
 #include "ui/LauncherAppearance.h"
 #include "ui/MorvaneLauncher.h"
 
@@ -30,9 +31,9 @@ LauncherViewSettings viewSettings()
     return settings;
 }
 
-int count(char **argv, int index, int fallback)
+int count(int argc, char **argv, int index, int fallback)
 {
-    return argv[index] ? std::atoi(argv[index]) : fallback;
+    return index < argc ? std::atoi(argv[index]) : fallback;
 }
 
 } // namespace
@@ -41,10 +42,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int keystrokes = argc > 1 ? count(argv, 1, 2000) : 2000;
-    const int languageChanges = argc > 2 ? count(argv, 2, 200) : 200;
+    const int keystrokes = count(argc, argv, 1, 2000);
+    const int languageChanges = count(argc, argv, 2, 200);
 
-    LauncherAppearance::install(bundleRoot + QStringLiteral("/Contents/Resources"));
+    LauncherAppearance::install(BundleLocation::resourcesDirectory(bundleRoot));
     MemoryPreferences preferences;
     LauncherModel model(LauncherSettings(), preferences, [](const QString &) { return nullptr; });
     MorvaneLauncher window(model, viewSettings());

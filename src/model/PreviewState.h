@@ -20,12 +20,12 @@ struct PreviewState
     SecurityTab securityTab = SecurityTab::Password;
     // An account without a platform client behind it, unless the model was signed in before.
     std::optional<PlatformAccount> account;
-    std::optional<MFAEnrollment> enrollment;
-    QStringList recoveryCodes;
     bool busy = false;
     // The native client's state as the window shows it; no client is started.
     bool running = false;
-    StatusText message = ModelTexts::initialMessage;
     bool failed = false;
+    StatusText message = ModelTexts::initialMessage;
+    std::optional<MFAEnrollment> enrollment;
+    QStringList recoveryCodes;
     std::optional<DownloadBytes> downloadBytes;
 };

@@ -106,7 +106,7 @@ void AccountPanel::redraw()
 
     const SecurityTab tab = m_model.securityTab();
     m_tab->setLabels({t(UiTexts::changePassword), t(UiTexts::twoStepVerification)});
-    m_tab->setAccessibleName(t(UiTexts::accountSettings));
+    LauncherControls::setAccessibleName(m_tab, t(UiTexts::accountSettings));
     m_tab->setSelectedIndex(m_tab->indexOfTag(rawValue(tab)));
 
     switch (tab) {

@@ -45,7 +45,7 @@ void AuthenticationPanel::redraw()
 
     const Translate t = [this](const QString &source) { return m_model.t(source); };
     m_mode->setLabels({t(UiTexts::signIn), t(UiTexts::createAccount)});
-    m_mode->setAccessibleName(t(UiTexts::accountAction));
+    LauncherControls::setAccessibleName(m_mode, t(UiTexts::accountAction));
     m_mode->setSelectedIndex(m_mode->indexOfTag(rawValue(mode)));
     for (LabelledField *field : std::as_const(shown.fields))
         field->redraw(t);

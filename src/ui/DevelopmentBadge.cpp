@@ -1,5 +1,6 @@
 #include "ui/DevelopmentBadge.h"
 
+#include "ui/LauncherColors.h"
 #include "ui/LauncherControls.h"
 
 #include <QPainter>
@@ -21,7 +22,7 @@ void DevelopmentBadge::paintEvent(QPaintEvent *event)
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         QColor fill = m_gold;
-        fill.setAlphaF(0.12f);
+        fill.setAlphaF(LauncherColors::badgeFillOpacity);
         painter.setBrush(fill);
         const qreal radius = height() / 2.0;
         painter.drawRoundedRect(QRectF(rect()), radius, radius);

@@ -65,12 +65,11 @@ void EnrollmentView::redraw()
     if (m_shownQr != enrollment->qr)
         showQrCode(enrollment->qr);
     if (m_qrCode)
-        m_qrCode->setAccessibleName(t(UiTexts::qrCodeImage));
+        LauncherControls::setAccessibleName(m_qrCode, t(UiTexts::qrCodeImage));
     LauncherControls::setText(m_keyCaption, t(UiTexts::setupKey));
     m_secret->setKey(enrollment->secret);
     // The key's caption is a separate label; a screen reader names the key's own text by it.
-    if (m_secret->accessibleName() != t(UiTexts::setupKey))
-        m_secret->setAccessibleName(t(UiTexts::setupKey));
+    LauncherControls::setAccessibleName(m_secret, t(UiTexts::setupKey));
     m_code->redraw(t);
     m_enable->setText(t(UiTexts::enableMfa));
     m_enable->setEnabled(m_model.canEnableMFA());

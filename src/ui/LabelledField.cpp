@@ -62,8 +62,7 @@ void LabelledField::redraw(const Translate &t)
 {
     const QString label = t(m_label);
     LauncherControls::setText(m_caption, label);
-    if (m_field->accessibleName() != label)
-        m_field->setAccessibleName(label);
+    LauncherControls::setAccessibleName(m_field, label);
     const QString value = m_text.read();
     if (m_field->text() != value)
         m_field->setText(value);

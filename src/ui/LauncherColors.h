@@ -19,4 +19,8 @@ inline const QColor secondaryLabel = QColor::fromRgbF(1, 1, 1, 0.55f);
 inline const QColor separator = QColor::fromRgbF(1, 1, 1, 0.1f);
 inline const QColor green = QColor::fromRgbF(0.19f, 0.82f, 0.35f);
 inline const QColor codeBacking = QColor::fromRgbF(0, 0, 0, 0.2f);
+// The track of a segmented control, under its segments.
+inline const QColor segmentTrack = QColor::fromRgbF(1, 1, 1, 0.06f);
+// The opacity of the development badge's fill in its text colour.
+inline constexpr float badgeFillOpacity = 0.12f;
 } // namespace LauncherColors

@@ -48,6 +48,12 @@ void setText(QLabel *label, const QString &text)
         label->setText(text);
 }
 
+void setAccessibleName(QWidget *widget, const QString &name)
+{
+    if (widget->accessibleName() != name)
+        widget->setAccessibleName(name);
+}
+
 QPushButton *primary(const QColor &gold, std::function<void()> action, QWidget *parent)
 {
     auto *result = new QPushButton(parent);

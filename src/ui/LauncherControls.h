@@ -26,6 +26,9 @@ void setColour(QWidget *widget, const QColor &colour);
 
 // Sets a label's text only when it changed, so a redraw does not relayout what stayed the same.
 void setText(QLabel *label, const QString &text);
+// Sets a widget's accessible name only when it changed: Qt tells assistive technology of every setting, and a
+// redraw, which runs at each keystroke, would have a screen reader hear the same name again.
+void setAccessibleName(QWidget *widget, const QString &name);
 
 // The gold primary button, as wide as its place. Its title, identifier and disabled flag follow the model:
 // the view sets them at each redraw with setButtonState().

@@ -139,7 +139,7 @@ void LauncherView::redrawCard()
 {
     QWidget *const contentBefore = m_card->content();
     QWidget *const focusBefore = window()->focusWidget();
-    const bool focusWasInCard = focusBefore && (focusBefore == this || m_card->isAncestorOf(focusBefore));
+    const bool focusWasInCard = isCardFocus(focusBefore);
     showCardContent();
     m_card->contentRedrawn();
     // Widgets put in for a new mode, tab or view come last in Qt's chain; Tab follows the layout instead.
@@ -152,12 +152,17 @@ void LauncherView::redrawFields()
     // A field's text and the buttons it enables: no widget comes or goes, so the order of the chain stays. A button
     // that holds the keyboard may be disabled, which placeFocus() answers.
     QWidget *const focusBefore = window()->focusWidget();
-    const bool focusWasInCard = focusBefore && (focusBefore == this || m_card->isAncestorOf(focusBefore));
+    const bool focusWasInCard = isCardFocus(focusBefore);
     if (m_account && m_card->content() == m_account.get())
         m_account->redraw();
     else if (m_authentication && m_card->content() == m_authentication.get())
         m_authentication->redraw();
     placeFocus(false, focusWasInCard, focusBefore);
+}
+
+bool LauncherView::isCardFocus(const QWidget *focus) const
+{
+    return focus && (focus == this || m_card->isAncestorOf(focus));
 }
 
 void LauncherView::placeFocus(bool contentReplaced, bool focusWasInCard, QWidget *focusBefore)
@@ -200,7 +205,7 @@ void LauncherView::redrawLanguage()
 {
     const QString languageLabel = t(UiTexts::displayLanguage);
     LauncherControls::setText(m_languageCaption, languageLabel);
-    m_languageSelector->setAccessibleName(languageLabel);
+    LauncherControls::setAccessibleName(m_languageSelector, languageLabel);
     m_languageSelector->setSelectedIndex(m_languageSelector->indexOfTag(m_model.locale()));
     m_languageSelector->setEnabled(!m_model.busy() && !m_model.account());
 }
@@ -209,8 +214,9 @@ void LauncherView::redrawStatus()
 {
     const bool downloading = m_download->redraw(m_model, m_status);
     m_activity->setVisible(m_model.busy() && !downloading);
-    m_status->setFullText(m_model.statusLine());
-    LauncherAccessibility::setStatus(window(), m_model.statusLine());
+    const QString statusLine = m_model.statusLine();
+    m_status->setFullText(statusLine);
+    LauncherAccessibility::setStatus(window(), statusLine);
     LauncherAccessibility::setBusy(window(), m_model.busy());
     LauncherControls::setColour(m_status, m_model.failed() ? LauncherColors::failure : LauncherColors::secondaryLabel);
 }

@@ -70,6 +70,8 @@ private:
     // The status line, the activity indicator and the download's progress.
     void redrawStatus();
     void showCardContent();
+    // Whether the keyboard is in the card, or with the view, which holds it while nothing in the card takes keys.
+    bool isCardFocus(const QWidget *focus) const;
     void placeFocus(bool contentReplaced, bool focusWasInCard, QWidget *focusBefore);
     // Where the keyboard goes in the card's content: its first stop when it has just come, else where its
     // panel says; may be disabled for now, or null.

@@ -104,7 +104,7 @@ void SegmentedControl::paintEvent(QPaintEvent *)
     const bool enabled = isEnabled();
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.1f), 1));
-    painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.06f));
+    painter.setBrush(LauncherColors::segmentTrack);
     painter.drawRoundedRect(track, trackRadius, trackRadius);
 
     for (int index = 0; index < count(); ++index) {
@@ -194,11 +194,10 @@ int SegmentedControl::segmentAt(const QPoint &position) const
 
 void SegmentedControl::choose(int index)
 {
-    if (index < 0 || index >= count() || index == m_selected)
-        return;
-    announceSelection(std::exchange(m_selected, index));
-    update();
-    emit selectionChanged(index);
+    const int before = m_selected;
+    setSelectedIndex(index);
+    if (m_selected != before)
+        emit selectionChanged(index);
 }
 
 void SegmentedControl::focusInEvent(QFocusEvent *event)

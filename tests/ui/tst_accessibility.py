@@ -6,7 +6,8 @@ launcher, and drives the window in one display language through the AT-SPI clien
 segments, types into fields and presses buttons with the accessibility action and text interfaces, and checks on
 the sign-in, registration, account and two-step screens that every visible interactive object has a role and a
 name in that language, that the selectors' segments are page tabs with the chosen one selected, that the footer's
-links are links, and that a change of the status line reaches the bus as a change of the window's description.
+links are links, that typing renames no control, and that a change of the status line reaches the bus as a change
+of the window's description.
 
 usage: tst_accessibility.py LANGUAGE LAUNCHER PLATFORM CA_DIR LOCALES_DIR
 """
@@ -407,8 +408,14 @@ def run(language, launcher, platform, ca_dir, locales, work):
         # shows.
         described = Events("object:property-change:accessible-description")
         typed = Events("object:text-changed")
+        renamed = Events("object:property-change:accessible-name")
+        renamed.clear()
         window.type("Kullanıcı adı veya e-posta", "demo")
         window.type("Web hesabı parolası", WRONG_PASSWORD, Atspi.Role.PASSWORD_TEXT)
+        # Typing renames nothing: a screen reader would speak a control's unchanged name again at each keystroke.
+        pump(0.3)
+        check(not renamed.received,
+              f"typing renamed {sorted({(e.source.get_role_name(), e.source.get_name()) for e in renamed.received})}")
         status = window.find(Atspi.Role.STATUS_BAR, window.frame.get_description())
         described.clear()
         before = window.frame.get_description()

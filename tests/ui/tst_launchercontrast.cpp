@@ -56,9 +56,6 @@ QList<Ground> windowGrounds()
             {"window, bottom right", LauncherColors::backgroundEnd}};
 }
 
-// The selectors' track, as SegmentedControl draws it.
-const QColor track = QColor::fromRgbF(1, 1, 1, 0.06f);
-
 } // namespace
 
 class TestLauncherContrast : public QObject
@@ -73,6 +70,7 @@ private slots:
         QTest::addColumn<double>("least");
 
         const QColor gold = LauncherColors::gold;
+        const QColor track = LauncherColors::segmentTrack;
         for (const Ground &window : windowGrounds()) {
             const QColor card = composed(window.colour, {LauncherColors::cardFill});
             const auto row = [&](const char *what, const QColor &text, const QColor &ground, double least) {
@@ -87,7 +85,7 @@ private slots:
             row("status after a failure", LauncherColors::failure, window.colour, textContrast);
             row("footer links", gold, window.colour, textContrast);
             QColor badge = gold;
-            badge.setAlphaF(0.12f);
+            badge.setAlphaF(LauncherColors::badgeFillOpacity);
             row("development badge", gold, onWindow({badge}), textContrast);
             row("language segment", onWindow({track, LauncherColors::label}), onWindow({track}), textContrast);
             row("chosen segment", LauncherColors::primaryText, gold, textContrast);
