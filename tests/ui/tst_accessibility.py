@@ -11,6 +11,7 @@ of the window's description.
 
 usage: tst_accessibility.py LANGUAGE LAUNCHER PLATFORM CA_DIR LOCALES_DIR
 """
+import fcntl
 import json
 import os
 import pathlib
@@ -145,8 +146,13 @@ class Desktop:
         return line
 
     def up(self):
-        display = self.read_fd_line(
-            lambda fd: ["Xvfb", "-displayfd", str(fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], "xvfb")
+        # Servers that look for a free display at the same moment can meet on one: the runs of this test start
+        # theirs one at a time.
+        with open(pathlib.Path(tempfile.gettempdir()) / "morvane-xvfb-start.lock", "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            display = self.read_fd_line(
+                lambda fd: ["Xvfb", "-displayfd", str(fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                "xvfb")
         address = self.read_fd_line(
             lambda fd: ["dbus-daemon", "--session", "--nofork", f"--print-address={fd}"], "dbus")
         home = self.work / "home"
