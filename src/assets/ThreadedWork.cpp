@@ -29,8 +29,3 @@ QCoro::Task<void> ThreadedWork::finished()
     if (m_error)
         std::rethrow_exception(m_error);
 }
-
-void ThreadedWork::requestStop()
-{
-    m_thread.request_stop();
-}

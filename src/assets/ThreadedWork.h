@@ -28,8 +28,6 @@ public:
     // loop. Whatever the work wrote may be read after it: the thread has been joined.
     QCoro::Task<void> finished();
 
-    void requestStop();
-
 private:
     // The work's exception is kept here, not given to QPromise::setException: such a future counts as cancelled
     // before it is finished, and awaiting it in that window would block.
