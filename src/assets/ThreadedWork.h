@@ -9,7 +9,7 @@
 #include <stop_token>
 #include <thread>
 
-// Blocking work (a libcurl transfer, reading a file as it grows) on a std::jthread of its own, whose end a
+// Blocking work (reading a file as it grows) on a std::jthread of its own, whose end a
 // coroutine awaits without blocking its thread. The work gets the thread's stop token, and its owner never
 // outlives it: destroying a ThreadedWork requests that stop and joins the thread. See src/assets/README.md for
 // where it is used.

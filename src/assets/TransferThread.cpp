@@ -4,7 +4,7 @@
 
 #include <utility>
 
-TransferThread::TransferThread() : m_work([this](const std::stop_token &stop) { serve(stop); }) {}
+TransferThread::TransferThread() : m_thread([this](const std::stop_token &stop) { serve(stop); }) {}
 
 QCoro::Task<void> TransferThread::run(std::function<void()> transfer)
 {

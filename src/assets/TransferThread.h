@@ -1,7 +1,5 @@
 #pragma once
 
-#include "assets/ThreadedWork.h"
-
 #include <QCoroTask>
 #include <QPromise>
 
@@ -9,6 +7,8 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <stop_token>
+#include <thread>
 
 // The thread of a download session: one for the session's life, handed one blocking transfer at a time (a thread
 // started for every object cost a pass of many small objects a tenth of its speed). Destroying it stops and joins
@@ -34,6 +34,7 @@ private:
     std::function<void()> m_transfer;
     QPromise<void> m_promise;
     std::exception_ptr m_error;
-    // Last: stopped and joined before the members it uses go.
-    ThreadedWork m_work;
+    // Last: stopped and joined before the members it uses go. A plain thread: its own end is never awaited, each
+    // transfer's is.
+    std::jthread m_thread;
 };
