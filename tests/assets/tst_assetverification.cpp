@@ -1,4 +1,5 @@
 #include "AssetFixture.h"
+#include "ProcessReads.h"
 #include "assets/AssetContent.h"
 #include "assets/AssetReader.h"
 #include "assets/DesktopAssetDownloader.h"
@@ -23,19 +24,6 @@ namespace {
 int openDescriptors()
 {
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
-}
-
-// Bytes this process has read with read(2) so far, its ended threads included; -1 when the system does not say.
-qint64 bytesRead()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
 }
 
 using Reading = AssetContent::Reading;
