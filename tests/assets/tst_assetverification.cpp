@@ -3,6 +3,7 @@
 #include "assets/AssetContent.h"
 #include "assets/AssetReader.h"
 #include "assets/DesktopAssetDownloader.h"
+#include "assets/Sha256.h"
 #include "support/FileSystemError.h"
 
 #include <QDir>
@@ -327,6 +328,8 @@ void TestAssetVerification::readsAtMostOneChunkPastADifference()
     if (bytesRead() < 0)
         QSKIP("this system does not count the reads of a process");
 
+    // The first digest of the process loads OpenSSL, which reads its configuration files: done before counting.
+    Sha256::hexDigest(QByteArrayView());
     const qint64 before = bytesRead();
     QVERIFY(!DesktopAssetDownloader::matches(path, asset, mib));
     // Reading /proc/self/io is counted too: a few hundred bytes.
