@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QCoroTask>
-#include <QFuture>
+#include "assets/ThreadOutcome.h"
 
-#include <exception>
+#include <QCoroTask>
+
 #include <functional>
-#include <memory>
 #include <stop_token>
 #include <thread>
 
@@ -29,10 +28,7 @@ public:
     QCoro::Task<void> finished();
 
 private:
-    // The work's exception is kept here, not given to QPromise::setException: such a future counts as cancelled
-    // before it is finished, and awaiting it in that window would block.
-    std::exception_ptr m_error;
-    QFuture<void> m_done;
+    ThreadOutcome m_outcome;
     // Last: started once the rest exists, joined before the rest goes.
     std::jthread m_thread;
 };
