@@ -29,48 +29,47 @@ QString masked(const QLineEdit *field, const QString &text)
     return QString(text.size(), mask);
 }
 
+// A masked copy of a text event, with the original's caret.
+void toPlatform(QAccessibleTextCursorEvent &&copy, const QAccessibleEvent *original)
+{
+    copy.setCursorPosition(static_cast<const QAccessibleTextCursorEvent *>(original)->cursorPosition());
+    toPlatform(&copy);
+}
+
 void filter(QAccessibleEvent *event)
 {
     const auto *field = qobject_cast<const QLineEdit *>(event->object());
-    if (!field || field->echoMode() == QLineEdit::Normal) {
-        toPlatform(event);
-        return;
-    }
-    // The masked copies name the same field, change position and caret as the originals.
+    if (!field || field->echoMode() == QLineEdit::Normal)
+        return toPlatform(event);
+    // The masked copies name the same field and change position as the originals.
+    QAccessibleInterface *const interface = event->accessibleInterface();
     switch (event->type()) {
     case QAccessible::TextInserted: {
         const auto *inserted = static_cast<const QAccessibleTextInsertEvent *>(event);
-        QAccessibleTextInsertEvent copy(event->accessibleInterface(), inserted->changePosition(),
-                                        masked(field, inserted->textInserted()));
-        copy.setCursorPosition(inserted->cursorPosition());
-        toPlatform(&copy);
-        return;
+        return toPlatform(
+            QAccessibleTextInsertEvent(interface, inserted->changePosition(), masked(field, inserted->textInserted())),
+            event);
     }
     case QAccessible::TextRemoved: {
         const auto *removed = static_cast<const QAccessibleTextRemoveEvent *>(event);
-        QAccessibleTextRemoveEvent copy(event->accessibleInterface(), removed->changePosition(),
-                                        masked(field, removed->textRemoved()));
-        copy.setCursorPosition(removed->cursorPosition());
-        toPlatform(&copy);
-        return;
+        return toPlatform(
+            QAccessibleTextRemoveEvent(interface, removed->changePosition(), masked(field, removed->textRemoved())),
+            event);
     }
     case QAccessible::TextUpdated: {
         const auto *updated = static_cast<const QAccessibleTextUpdateEvent *>(event);
-        QAccessibleTextUpdateEvent copy(event->accessibleInterface(), updated->changePosition(),
-                                        masked(field, updated->textRemoved()), masked(field, updated->textInserted()));
-        copy.setCursorPosition(updated->cursorPosition());
-        toPlatform(&copy);
-        return;
+        return toPlatform(QAccessibleTextUpdateEvent(interface, updated->changePosition(),
+                                                     masked(field, updated->textRemoved()),
+                                                     masked(field, updated->textInserted())),
+                          event);
     }
     case QAccessible::ValueChanged: {
-        const auto *changed = static_cast<const QAccessibleValueChangeEvent *>(event);
-        QAccessibleValueChangeEvent copy(event->accessibleInterface(), masked(field, changed->value().toString()));
-        toPlatform(&copy);
-        return;
+        QAccessibleValueChangeEvent copy(
+            interface, masked(field, static_cast<const QAccessibleValueChangeEvent *>(event)->value().toString()));
+        return toPlatform(&copy);
     }
     default:
-        toPlatform(event);
-        return;
+        return toPlatform(event);
     }
 }
 
