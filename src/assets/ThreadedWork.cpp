@@ -1,7 +1,5 @@
 #include "assets/ThreadedWork.h"
 
-#include <QScopeGuard>
-
 #include <exception>
 
 ThreadedWork::ThreadedWork(std::function<void(std::stop_token)> work)
@@ -21,8 +19,5 @@ ThreadedWork::~ThreadedWork() = default;
 
 QCoro::Task<void> ThreadedWork::finished()
 {
-    // Once the outcome is finished the thread has nothing left to do but return: joined either way, so that the
-    // thread has ended when this does.
-    const auto joined = qScopeGuard([this] { m_thread.join(); });
-    co_await m_outcome.finished();
+    return m_outcome.finished();
 }

@@ -24,7 +24,8 @@ public:
     ThreadedWork &operator=(const ThreadedWork &) = delete;
 
     // Finishes once the work has returned, passing its exception on; await it once, on a thread with an event
-    // loop. Whatever the work wrote may be read after it: the thread has been joined.
+    // loop. Whatever the work wrote may be read after it (the outcome orders the two threads); the thread itself
+    // is joined by the destructor.
     QCoro::Task<void> finished();
 
 private:
