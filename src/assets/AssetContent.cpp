@@ -80,31 +80,30 @@ bool requiredMatches(AssetReader &reader, const DesktopAsset &asset, qint64 chun
         concurrentWhole.emplace(chunkSize, AssetContent::concurrentBuffers);
     else if (count > 0)
         ownBuffers.emplace(std::clamp<qint64>(asset.length, 0, chunkSize), when);
-    // The whole-file digest's ring is asked for the next buffer on the thread that reads into it: waiting for the
-    // digest to be done with that buffer holds up the read ahead, not the hashing.
-    const auto bufferOf = [&](qsizetype index) -> BlockReads::Buffer {
-        if (concurrentWhole)
-            return [&whole = *concurrentWhole] { return whole.nextBuffer(); };
-        return ownBuffers->of(index);
-    };
-    // The chunk's length follows the announced file size; the last chunk may be shorter.
-    qint64 offset = 0;
-    const auto nextLength = [&] {
-        const qint64 length = std::clamp<qint64>(asset.length - offset, 0, chunkSize);
-        offset += length;
-        return length;
-    };
     // One byte more than announced means the file is longer (it may have grown since its size was read). Declared
     // before the reads, which may still be filling it when they end.
     char extra = 0;
-    const auto extraByte = [&extra] { return &extra; };
     BlockReads reads(reader, when);
+    // Starts the read of chunk index, or of the byte after the last chunk; returns the length it asked for. The
+    // chunk's length follows the announced file size; the last chunk may be shorter.
+    qint64 offset = 0;
+    const auto startRead = [&](qsizetype index) -> qint64 {
+        if (index == count) {
+            reads.start([&extra] { return &extra; }, 1, Extent::Single);
+            return 1;
+        }
+        const qint64 length = std::clamp<qint64>(asset.length - offset, 0, chunkSize);
+        offset += length;
+        // The whole-file digest's ring is asked for the next buffer on the thread that reads into it: waiting for
+        // the digest to be done with that buffer holds up the read ahead, not the hashing.
+        if (concurrentWhole)
+            reads.start([&whole = *concurrentWhole] { return whole.nextBuffer(); }, length, Extent::Whole);
+        else
+            reads.start(ownBuffers->of(index), length, Extent::Whole);
+        return length;
+    };
 
-    qint64 length = count > 0 ? nextLength() : 1;
-    if (count > 0)
-        reads.start(bufferOf(0), length, Extent::Whole);
-    else
-        reads.start(extraByte, 1, Extent::Single);
+    qint64 length = startRead(0);
     QByteArray chunkDigest;
     for (qsizetype index = 0; index < count; ++index) {
         const BlockReads::Block chunk = reads.take();
@@ -114,11 +113,7 @@ bool requiredMatches(AssetReader &reader, const DesktopAsset &asset, qint64 chun
             concurrentWhole->hand(length);
         // The next chunk, or the byte after the last one, is read while this chunk is hashed, and looked at only
         // once this chunk matched.
-        const qint64 followingLength = index + 1 < count ? nextLength() : 1;
-        if (index + 1 < count)
-            reads.start(bufferOf(index + 1), followingLength, Extent::Whole);
-        else
-            reads.start(extraByte, 1, Extent::Single);
+        const qint64 followingLength = startRead(index + 1);
         chunkDigest = Sha256::hexDigest(QByteArrayView(chunk.data, length));
         if (!sameDigest(chunkDigest, asset.chunkHashes[index]))
             return false;

@@ -209,8 +209,7 @@ struct DownloadSession::Handle
 DownloadSession::DownloadSession() : DownloadSession(std::chrono::seconds(900), SpeedFloor()) {}
 
 DownloadSession::DownloadSession(std::chrono::seconds connectTimeout, SpeedFloor floor)
-    : m_connectTimeout(connectTimeout), m_floor(floor), m_handle(std::make_unique<Handle>()),
-      m_transferThread(std::make_unique<TransferThread>())
+    : m_connectTimeout(connectTimeout), m_floor(floor), m_handle(std::make_unique<Handle>())
 {
 }
 
@@ -295,6 +294,9 @@ QCoro::Task<void> DownloadSession::fetch(QUrl url, int descriptor, QString fileN
         if (transfer.result == CURLE_OK && !transfer.failure)
             transfer.flush();
     };
+    // Started at the first fetch: a pass that finds everything in place downloads nothing.
+    if (!m_transferThread)
+        m_transferThread = std::make_unique<TransferThread>();
     co_await m_transferThread->run(std::move(perform));
 
     if (transfer.failure)

@@ -64,7 +64,7 @@ private:
     std::chrono::seconds m_connectTimeout;
     SpeedFloor m_floor;
     std::unique_ptr<Handle> m_handle;
-    // After the handle: it ends before the handle goes.
+    // After the handle: it ends before the handle goes. Started by the first fetch.
     std::unique_ptr<TransferThread> m_transferThread;
     // Qt's answer for each host and port fetched from so far.
     QHash<QString, DownloadProxy> m_proxies;

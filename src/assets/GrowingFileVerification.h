@@ -51,7 +51,7 @@ private:
     bool m_writerDone = false;
     bool m_readerWaiting = false;
 
-    // Written on the verification's thread, read once it has been joined.
+    // Written on the verification's thread, read once its work has finished.
     bool m_matches = false;
     // Last: the thread ends (stopped, if finish() was not called) before the members it uses go.
     ThreadedWork m_work;

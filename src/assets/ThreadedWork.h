@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QCoroTask>
-#include <QFuture>
+#include "assets/ThreadOutcome.h"
 
-#include <exception>
+#include <QCoroTask>
+
 #include <functional>
-#include <memory>
 #include <stop_token>
 #include <thread>
 
-// Blocking work (a libcurl transfer, reading a file as it grows) on a std::jthread of its own, whose end a
+// Blocking work (reading a file as it grows) on a std::jthread of its own, whose end a
 // coroutine awaits without blocking its thread. The work gets the thread's stop token, and its owner never
 // outlives it: destroying a ThreadedWork requests that stop and joins the thread. See src/assets/README.md for
 // where it is used.
@@ -25,16 +24,12 @@ public:
     ThreadedWork &operator=(const ThreadedWork &) = delete;
 
     // Finishes once the work has returned, passing its exception on; await it once, on a thread with an event
-    // loop. Whatever the work wrote may be read after it: the thread has been joined.
+    // loop. Whatever the work wrote may be read after it (the outcome orders the two threads); the thread itself
+    // is joined by the destructor.
     QCoro::Task<void> finished();
 
-    void requestStop();
-
 private:
-    // The work's exception is kept here, not given to QPromise::setException: such a future counts as cancelled
-    // before it is finished, and awaiting it in that window would block.
-    std::exception_ptr m_error;
-    QFuture<void> m_done;
+    ThreadOutcome m_outcome;
     // Last: started once the rest exists, joined before the rest goes.
     std::jthread m_thread;
 };

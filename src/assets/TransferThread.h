@@ -1,14 +1,15 @@
 #pragma once
 
-#include "assets/ThreadedWork.h"
+#include "assets/ThreadOutcome.h"
 
 #include <QCoroTask>
-#include <QPromise>
 
 #include <condition_variable>
-#include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <stop_token>
+#include <thread>
 
 // The thread of a download session: one for the session's life, handed one blocking transfer at a time (a thread
 // started for every object cost a pass of many small objects a tenth of its speed). Destroying it stops and joins
@@ -30,10 +31,10 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable_any m_changed;
-    // The transfer handed over and not yet taken, with the promise its end finishes.
+    // The transfer handed over and not yet taken, with the outcome its end finishes.
     std::function<void()> m_transfer;
-    QPromise<void> m_promise;
-    std::exception_ptr m_error;
-    // Last: stopped and joined before the members it uses go.
-    ThreadedWork m_work;
+    std::shared_ptr<ThreadOutcome> m_outcome;
+    // Last: stopped and joined before the members it uses go. A plain thread: its own end is never awaited, each
+    // transfer's is.
+    std::jthread m_thread;
 };

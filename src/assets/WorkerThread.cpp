@@ -1,11 +1,9 @@
 #include "assets/WorkerThread.h"
 
-#include <QEventLoop>
-#include <QFuture>
-#include <QPromise>
-#include <QThread>
+#include "assets/ThreadOutcome.h"
 
-#include <QCoroFuture>
+#include <QEventLoop>
+#include <QThread>
 
 #include <exception>
 #include <list>
@@ -14,22 +12,12 @@
 
 namespace {
 
-// What became of the work on the other thread: written before the promise finishes, read once the future has
-// finished, both under the outcome's mutex (Qt's ordering of the two lies where ThreadSanitizer cannot see it). Not
-// given to QPromise::setException, for the reason ThreadedWork.h gives.
-struct Outcome
-{
-    std::mutex mutex;
-    std::exception_ptr error;
-};
-
-QCoro::Task<void> drive(std::function<QCoro::Task<void>()> body, Outcome &outcome, QEventLoop &loop)
+QCoro::Task<void> drive(std::function<QCoro::Task<void>()> body, std::exception_ptr &error, QEventLoop &loop)
 {
     try {
         co_await body();
     } catch (...) {
-        const std::lock_guard lock(outcome.mutex);
-        outcome.error = std::current_exception();
+        error = std::current_exception();
     }
     loop.quit();
 }
@@ -49,18 +37,17 @@ std::list<Running> running;
 
 QCoro::Task<void> WorkerThread::run(std::function<QCoro::Task<void>()> body, std::stop_source stop)
 {
-    auto outcome = std::make_shared<Outcome>();
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    const QFuture<void> finished = promise->future();
-    QThread *thread = QThread::create([body = std::move(body), outcome, promise]() mutable {
+    // Shared with the thread, which may still be inside finish() when this await resumes.
+    auto outcome = std::make_shared<ThreadOutcome>();
+    QThread *thread = QThread::create([body = std::move(body), outcome]() mutable {
+        std::exception_ptr error;
         {
             QEventLoop loop;
-            QCoro::Task<void> task = drive(std::move(body), *outcome, loop);
+            QCoro::Task<void> task = drive(std::move(body), error, loop);
             if (!task.isReady())
                 loop.exec();
         }
-        promise->finish();
+        outcome->finish(std::move(error));
     });
     {
         const std::lock_guard lock(runningMutex);
@@ -75,14 +62,7 @@ QCoro::Task<void> WorkerThread::run(std::function<QCoro::Task<void>()> body, std
     });
     thread->start();
 
-    co_await finished;
-    std::exception_ptr error;
-    {
-        const std::lock_guard lock(outcome->mutex);
-        error = outcome->error;
-    }
-    if (error)
-        std::rethrow_exception(error);
+    co_await outcome->finished();
 }
 
 void WorkerThread::stopAll()

@@ -1,7 +1,9 @@
 #include "AssetFixture.h"
+#include "ProcessReads.h"
 #include "assets/AssetContent.h"
 #include "assets/AssetReader.h"
 #include "assets/DesktopAssetDownloader.h"
+#include "assets/Sha256.h"
 #include "support/FileSystemError.h"
 
 #include <QDir>
@@ -23,19 +25,6 @@ namespace {
 int openDescriptors()
 {
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
-}
-
-// Bytes this process has read with read(2) so far, its ended threads included; -1 when the system does not say.
-qint64 bytesRead()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
 }
 
 using Reading = AssetContent::Reading;
@@ -339,6 +328,8 @@ void TestAssetVerification::readsAtMostOneChunkPastADifference()
     if (bytesRead() < 0)
         QSKIP("this system does not count the reads of a process");
 
+    // The first digest of the process loads OpenSSL, which reads its configuration files: done before counting.
+    Sha256::hexDigest(QByteArrayView());
     const qint64 before = bytesRead();
     QVERIFY(!DesktopAssetDownloader::matches(path, asset, mib));
     // Reading /proc/self/io is counted too: a few hundred bytes.

@@ -45,7 +45,7 @@ private slots:
         QVERIFY(outcome.finished);
         QVERIFY(ranOn != std::thread::id());
         QVERIFY(ranOn != std::this_thread::get_id());
-        // Read without a lock of the test's own: the join orders it.
+        // Read without a lock of the test's own: the end of the work orders it.
         QCOMPARE(written, 42);
         if (fails) {
             const auto error = outcome.errorAs<FileSystemError>();

@@ -1,6 +1,7 @@
 // An add interrupted while it stores objects (Ctrl-C, kill, or a kill that cannot be caught) leaves the site as
 // it was: the old manifest byte for byte and every object it names, so a content host keeps serving the old
 // release; the next add completes. A check interrupted while it reads objects ends as an interrupted run too.
+#include "ProcessReads.h"
 #include "PublishRun.h"
 
 #include <QElapsedTimer>
@@ -121,7 +122,7 @@ private slots:
         // Interrupted once it has read a good part of an object.
         QElapsedTimer waited;
         waited.start();
-        while (bytesRead(process.processId()) < 16 * 1048576 && process.state() == QProcess::Running &&
+        while (bytesRead(QString::number(process.processId())) < 16 * 1048576 && process.state() == QProcess::Running &&
                waited.elapsed() < 60000)
             QThread::msleep(2);
         QCOMPARE(process.state(), QProcess::Running);
@@ -130,20 +131,6 @@ private slots:
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 130);
         QVERIFY2(process.readAllStandardError().contains("interrupted"), "no word of the interruption");
-    }
-
-private:
-    // What the process has read so far, from the kernel's count of its reads.
-    static qint64 bytesRead(qint64 pid)
-    {
-        QFile io(QStringLiteral("/proc/%1/io").arg(pid));
-        if (!io.open(QIODevice::ReadOnly))
-            return 0;
-        for (const QByteArray &line : io.readAll().split('\n')) {
-            if (line.startsWith("rchar:"))
-                return line.mid(6).trimmed().toLongLong();
-        }
-        return 0;
     }
 };
 
