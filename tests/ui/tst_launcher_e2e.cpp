@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleHints>
 
 namespace {
 
@@ -128,6 +129,9 @@ private slots:
         QVERIFY(!find(w, "mfa-password")->isEnabled());
         QDirIterator logs(m_data.path(), {QStringLiteral("client.log")}, QDir::Files, QDirIterator::Subdirectories);
         QVERIFY2(logs.hasNext(), "the client was not started with its log");
+        // A press on the spot of the one that started the game, within the double-click time, is the second click
+        // of a double click, which the window ignores; a quick start would otherwise swallow this one.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval());
         click(w, "stop-game");
         QTRY_VERIFY2_WITH_TIMEOUT(find(w, "launch-game"), status(w), networkDeadline);
         QCOMPARE(window->view()->model().message(), ModelTexts::gameClosed);
