@@ -379,6 +379,12 @@ private slots:
         QVERIFY(QDir().mkpath(path(QStringLiteral("output"))));
         QProcessEnvironment normal =
             environment(variable ? image : QString(), QStringLiteral("mfa-recovery"), QStringLiteral("ru"));
+        // A runtime folder of its own: in the shared fallback one, a window that another test keeps open would take
+        // this start over, and the launcher would end at once as the second instance.
+        const QString runtime = path(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        normal.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         const Run run = runLauncher(normal, arguments, 3000);
         QVERIFY2(!run.finished, "a normal window stays open");
         QCOMPARE(run.out, QByteArray());
